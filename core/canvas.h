@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace tokivu {
+
+// The drawing surface of the back buffer, as the clock face uses it.
+// Colours are 32-bit $00BBGGRR values; a top byte of $02 marks a
+// palette-relative colour, which a true-colour surface draws as plain RGB.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void SetColor(uint32_t color) = 0;  // pen and text
+    virtual void SetPenWidth(int width) = 0;
+    // A solid line; a one-pixel line leaves out its end point.
+    virtual void Line(int x1, int y1, int x2, int y2) = 0;
+    // Bold italic text whose whole character cell is `height` pixels high.
+    virtual void SetFontHeight(int height) = 0;
+    virtual int TextWidth(std::string_view text) = 0;
+    // Transparent background; (x, y) is the top-left corner of the cell.
+    virtual void TextOut(int x, int y, std::string_view text) = 0;
+};
+
+}  // namespace tokivu

@@ -1,0 +1,55 @@
+#include "media/picture_store.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+
+#include "core/clock_constants.h"
+#include "media/resource_error.h"
+
+namespace tokivu {
+
+void PictureStore::NewBuffer(PictureSlot slot) {
+    QImage buffer(ClockWidth, ClockHeight, PixelFormat);
+    buffer.fill(Qt::black);
+    Picture(slot) = std::move(buffer);
+}
+
+void PictureStore::ReleasePicture(PictureSlot slot) { Picture(slot) = QImage(); }
+
+void PictureStore::LoadPicture(std::string_view name, PictureSlot slot) {
+    const QString qname = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    QFile resource(QStringLiteral(":/BMP/") + qname);
+    if (!resource.open(QIODevice::ReadOnly)) throw ResourceError(std::string(name));
+    QImage picture = QImage::fromData(resource.readAll(), "BMP");
+    if (picture.isNull()) throw ResourceError(std::string(name));
+    Picture(slot) = picture.convertToFormat(PixelFormat);
+}
+
+void PictureStore::CopyToBuffer(PictureSlot source, const Rect& src, const Rect& dst) {
+    const QImage& from = Picture(source);
+    QImage& to = Picture(PictureSlot::BackBuffer);
+    // Clip to the buffer, and to the source so that no copy reads outside it.
+    int32_t left = std::max({dst.Left, 0, dst.Left - src.Left});
+    int32_t top = std::max({dst.Top, 0, dst.Top - src.Top});
+    int32_t right = std::min({dst.Right, static_cast<int32_t>(to.width()),
+                              dst.Left + static_cast<int32_t>(from.width()) - src.Left});
+    int32_t bottom = std::min({dst.Bottom, static_cast<int32_t>(to.height()),
+                               dst.Top + static_cast<int32_t>(from.height()) - src.Top});
+    if (left >= right || top >= bottom) return;
+
+    const int32_t sx = src.Left + (left - dst.Left);
+    const int32_t sy = src.Top + (top - dst.Top);
+    const size_t bytes = static_cast<size_t>(right - left) * 4;
+    for (int32_t y = top; y < bottom; ++y) {
+        const uchar* in = from.constScanLine(sy + (y - top)) + static_cast<size_t>(sx) * 4;
+        uchar* out = to.scanLine(y) + static_cast<size_t>(left) * 4;
+        std::memcpy(out, in, bytes);
+    }
+}
+
+void PictureStore::CopyToWindow(PictureSlot source) {
+    if (presenter_) presenter_(Picture(source));
+}
+
+}  // namespace tokivu
