@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tokivu {
+
+// Longest value text an integer is read from; the rest is cut off, as a
+// fixed read buffer would.
+inline constexpr std::size_t kIniValueLimit = 1023;
+
+// Reads an INI value as a 32-bit integer: optional blanks, then either a
+// signed decimal number within the 32-bit range or '$' (or a leading "0x")
+// and up to 32 bits of hexadecimal, taken as signed. The whole text must be
+// the number; anything else gives no value.
+std::optional<int32_t> ParseIniInteger(std::string_view value);
+
+// The value as an integer, or the fallback when it is missing or not a number.
+int32_t IniIntegerOr(const std::optional<std::string_view>& value, int32_t fallback);
+
+}  // namespace tokivu

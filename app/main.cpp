@@ -1,0 +1,22 @@
+#include <QApplication>
+
+#include "app/clock_window.h"
+#include "app/close_signals.h"
+#include "app/error_box.h"
+
+int main(int argc, char* argv[]) {
+    // On a Wayland session prefer X11 (XWayland): Wayland gives a client no
+    // stay-on-top, no global position to save and only partial masks.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(tokivu::ApplicationTitle));
+
+    tokivu::TFMC window;
+    tokivu::CloseOnTerminationSignals(window);
+    tokivu::RunHandler([&] { window.FormCreate(); });
+    const int status = QApplication::exec();
+    tokivu::RunHandler([&] { window.FormDestroy(); });
+    return status;
+}

@@ -1,0 +1,241 @@
+#include "app/settings_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "app/ini_file.h"
+#include "app/ini_number.h"
+
+namespace tokivu {
+
+namespace {
+
+constexpr std::string_view kSection = "Tokivu";
+
+// The window may hang off the screen, but keeps enough of itself on it to be
+// grabbed again.
+constexpr int kVisibleEdge = 40;
+constexpr int kWindowWidth = 189;
+constexpr int kMinTop = -18;
+
+struct FileRead {
+    enum Kind { Missing, Text, TooLarge, Failed };
+    Kind kind = Missing;
+    std::string text;
+    int error = 0;
+    mode_t mode = 0;
+};
+
+FileRead ReadSettingsFile(const std::string& path) {
+    FileRead result;
+    // O_NONBLOCK: a FIFO under the settings name must not stall the start.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        result.error = errno;
+        result.kind = result.error == ENOENT ? FileRead::Missing : FileRead::Failed;
+        return result;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        result.kind = FileRead::Failed;
+        close(fd);
+        return result;
+    }
+    result.mode = info.st_mode & 07777;
+    if (static_cast<uint64_t>(info.st_size) > kSettingsFileLimit) {
+        result.kind = FileRead::TooLarge;
+        close(fd);
+        return result;
+    }
+    // Read one byte past the limit to notice a file that grew meanwhile.
+    std::string text(kSettingsFileLimit + 1, '\0');
+    std::size_t total = 0;
+    while (total < text.size()) {
+        const ssize_t got = read(fd, text.data() + total, text.size() - total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            result.error = errno;
+            result.kind = FileRead::Failed;
+            close(fd);
+            return result;
+        }
+        if (got == 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    if (total > kSettingsFileLimit) {
+        result.kind = FileRead::TooLarge;
+        return result;
+    }
+    text.resize(total);
+    result.kind = FileRead::Text;
+    result.text = std::move(text);
+    return result;
+}
+
+[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
+    throw SettingsWriteError("Cannot write the settings file " + path + ": " + std::strerror(error));
+}
+
+// A symlinked settings file is updated where it points, keeping the link.
+std::string ResolveTarget(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string target(real);
+    std::free(real);
+    return target;
+}
+
+std::string TempPathFor(const std::string& target, pid_t pid) {
+    return target + "." + std::to_string(pid) + ".tmp";
+}
+
+// A save killed halfway leaves its temporary file; remove those whose
+// process is gone. Another live process may be saving with its own file.
+void RemoveStaleTemps(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path targetPath(target);
+    const std::string prefix = targetPath.filename().string() + ".";
+    const std::string suffix = ".tmp";
+    std::error_code ec;
+    fs::path folder = targetPath.parent_path();
+    if (folder.empty()) folder = ".";
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+            continue;
+        }
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid == getpid() || pid <= 0) continue;
+        if (kill(pid, 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+void SyncFolder(const std::string& target) {
+    std::string folder = std::filesystem::path(target).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);  // best effort: the rename itself already happened
+    close(fd);
+}
+
+// Writes the text beside the target, flushes it to disk and renames it over
+// the target, so readers see the old or the new file and nothing between.
+void ReplaceFile(const std::string& path, const std::string& target, const std::string& text,
+                 std::optional<mode_t> mode) {
+    const std::string temp = TempPathFor(target, getpid());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) ThrowWriteError(path, errno);
+    auto fail = [&](int error) {
+        close(fd);
+        unlink(temp.c_str());
+        ThrowWriteError(path, error);
+    };
+    if (mode) fchmod(fd, *mode);  // keep the old file's permissions; umask applies otherwise
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t put = write(fd, text.data() + written, text.size() - written);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) fail(errno);
+        written += static_cast<std::size_t>(put);
+    }
+    if (fsync(fd) != 0) fail(errno);
+    if (close(fd) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        ThrowWriteError(path, error);
+    }
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        ThrowWriteError(path, error);
+    }
+    SyncFolder(target);
+}
+
+int ClampPosition(int value, int low, int64_t high) {
+    if (value < low) value = low;
+    if (value > high) value = static_cast<int>(std::max<int64_t>(high, INT_MIN));
+    return value;
+}
+
+std::mutex saveMutex;
+
+}  // namespace
+
+std::string SettingsFilePath(const std::string& exeDir) {
+    if (!exeDir.empty() && exeDir.back() != '/') return exeDir + "/Tokivu.ini";
+    return exeDir + "Tokivu.ini";
+}
+
+StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int screenHeight) {
+    StoredSettings settings;
+    const FileRead file = ReadSettingsFile(SettingsFilePath(exeDir));
+    if (file.kind == FileRead::Text) {
+        const IniText ini(file.text);
+        auto read = [&](std::string_view key, int32_t fallback) {
+            return IniIntegerOr(ini.Value(kSection, key), fallback);
+        };
+        settings.SoundOn = read("sound", 1) != 0;
+        // Only the low byte counts: 255 is the wandering colour, -1.
+        settings.ColorMode = static_cast<int8_t>(static_cast<uint8_t>(read("color", -1) & 0xFF));
+        settings.AnaMode = read("anaMode", 1) != 0;
+        settings.DigMode = read("digMode", 1) != 0;
+        settings.Left = read("x_", 5);
+        settings.Top = read("y_", 7);
+    }
+    settings.Left = ClampPosition(settings.Left, kVisibleEdge - kWindowWidth, int64_t{screenWidth} - kVisibleEdge);
+    settings.Top = ClampPosition(settings.Top, kMinTop, int64_t{screenHeight} - kVisibleEdge);
+    return settings;
+}
+
+void SaveSettings(const std::string& exeDir, const StoredSettings& settings) {
+    const std::lock_guard lock(saveMutex);
+    const std::string path = SettingsFilePath(exeDir);
+    const std::string target = ResolveTarget(path);
+
+    const FileRead old = ReadSettingsFile(target);
+    // A file we cannot read may hold something we would lose; an oversized
+    // one is not a settings file any more and is replaced by a fresh one.
+    if (old.kind == FileRead::Failed) ThrowWriteError(path, old.error);
+    std::optional<mode_t> mode;
+    if (old.kind != FileRead::Missing) {
+        // Like the Windows profile functions, respect a read-only file.
+        if (access(target.c_str(), W_OK) != 0) ThrowWriteError(path, errno);
+        mode = old.mode;
+    }
+
+    IniText ini(old.kind == FileRead::Text ? std::string_view(old.text) : std::string_view());
+    auto flag = [](bool on) { return on ? "1" : "0"; };
+    ini.Set(kSection, "sound", flag(settings.SoundOn));
+    ini.Set(kSection, "color", std::to_string(static_cast<int>(settings.ColorMode)));
+    ini.Set(kSection, "anaMode", flag(settings.AnaMode));
+    ini.Set(kSection, "digMode", flag(settings.DigMode));
+    ini.Set(kSection, "x_", std::to_string(settings.Left));
+    ini.Set(kSection, "y_", std::to_string(settings.Top));
+
+    RemoveStaleTemps(target);
+    ReplaceFile(path, target, ini.Text(), mode);
+}
+
+}  // namespace tokivu

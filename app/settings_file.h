@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace tokivu {
+
+// The display settings and the window position kept between runs.
+struct StoredSettings {
+    bool SoundOn = true;
+    int8_t ColorMode = -1;  // -1: the colour wanders
+    bool AnaMode = true;
+    bool DigMode = true;
+    int Left = 5;
+    int Top = 7;
+
+    bool operator==(const StoredSettings&) const = default;
+};
+
+class SettingsWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Files above this size are not read: they give the defaults, and a save
+// replaces them with a fresh file.
+inline constexpr std::size_t kSettingsFileLimit = 1 << 20;
+
+// exeDir + "Tokivu.ini"; a missing trailing '/' is supplied.
+std::string SettingsFilePath(const std::string& exeDir);
+
+// Reads exeDir/Tokivu.ini. Never fails: whatever cannot be read (no file, an
+// unreadable or oversized file, a missing section or key, a bad number) gives
+// that key's default. The position is then kept on the primary screen.
+StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int screenHeight);
+
+// Writes the six keys into exeDir/Tokivu.ini, leaving the rest of the file as
+// it was. The file is replaced atomically, so a crash leaves the old or the
+// new file, never a mix. Throws SettingsWriteError naming the file when the
+// system refuses (no permission, no space, the name taken by a directory...).
+void SaveSettings(const std::string& exeDir, const StoredSettings& settings);
+
+}  // namespace tokivu

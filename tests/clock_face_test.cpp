@@ -1,0 +1,218 @@
+// Hands, read-outs and the colour of each tick.
+#include <QFontMetrics>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "core/color_table.h"
+#include "media/buffer_canvas.h"
+#include "media/picture_store.h"
+#include "tests/fakes.h"
+
+namespace tokivu::test {
+namespace {
+
+LocalTime At(int h, int m, int s, int ms = 0) { return {h, m, s, ms}; }
+
+struct HandCase {
+    LocalTime Time;
+    Point Hour, Minute, Second;
+};
+
+const HandCase HandCases[] = {
+    {At(0, 0, 0), {94, 33}, {94, 14}, {94, 6}},
+    {At(12, 0, 0), {94, 33}, {94, 14}, {94, 6}},
+    {At(3, 0, 0), {142, 81}, {94, 14}, {94, 6}},
+    {At(15, 0, 0), {142, 81}, {94, 14}, {94, 6}},
+    {At(6, 0, 0), {94, 129}, {94, 14}, {94, 6}},
+    {At(18, 30, 0), {82, 127}, {94, 148}, {94, 6}},
+    {At(23, 59, 59, 999), {93, 33}, {93, 14}, {93, 6}},
+};
+
+TEST(Hands, TipsOfTheEdgeCasesAreWhereTheLinesStart) {
+    for (const HandCase& c : HandCases) {
+        ClockRig rig;
+        rig.State.DigMode = false;
+        rig.State.ColorMode = 0;
+        rig.Core.DrawClockFace(c.Time);
+        ASSERT_EQ(rig.Canvas.Lines.size(), 3u);
+        const Point tips[] = {c.Hour, c.Minute, c.Second};
+        const int widths[] = {5, 3, 1};
+        for (int i = 0; i < 3; ++i) {
+            const LineCall& l = rig.Canvas.Lines[i];
+            EXPECT_EQ((Point{l.X1, l.Y1}), tips[i]) << c.Time.Hour << ":" << c.Time.Minute << " hand " << i;
+            EXPECT_EQ(l.X2, 94);
+            EXPECT_EQ(l.Y2, 81);
+            EXPECT_EQ(l.Width, widths[i]);
+        }
+    }
+}
+
+TEST(Hands, DrawnFrameHasTheTipsInTheColourAndLeavesThePivotToTheThickHands) {
+    PictureStore store;
+    store.NewBuffer(PictureSlot::BackBuffer);
+    QImage& buffer = store.Picture(PictureSlot::BackBuffer);
+    for (const HandCase& c : HandCases) {
+        buffer.fill(Qt::black);
+        BufferCanvas canvas(buffer);
+        ClockRig rig;
+        Clock clock(rig.State, store, canvas, rig.Sound, rig.Time, rig.Random);
+        rig.State.DigMode = false;
+        rig.State.ColorMode = 3;  // yellow
+        clock.DrawClockFace(c.Time);
+        canvas.End();
+        for (const Point& tip : {c.Hour, c.Minute, c.Second})
+            EXPECT_EQ(buffer.pixel(tip.X, tip.Y), qRgb(255, 255, 0)) << tip.X << "," << tip.Y;
+    }
+    // A lone one-pixel line leaves its end, the pivot, unpainted.
+    buffer.fill(Qt::black);
+    BufferCanvas canvas(buffer);
+    canvas.SetColor(ColorTable[0]);
+    canvas.SetPenWidth(1);
+    canvas.Line(94, 6, 94, 81);
+    canvas.End();
+    EXPECT_EQ(buffer.pixel(94, 80), qRgb(255, 255, 255));
+    EXPECT_EQ(buffer.pixel(94, 81), qRgb(0, 0, 0));
+    EXPECT_EQ(buffer.pixel(94, 6), qRgb(255, 255, 255));
+}
+
+TEST(Colours, FirstWanderingTickAndTheBounces) {
+    ClockRig rig;
+    EXPECT_EQ(rig.Core.PickDrawColor(), 0x02FCFDFEu);  // blue 252, green 253, red 254
+    EXPECT_EQ(rig.State.WanderBlueStep, -3);
+    EXPECT_EQ(rig.State.WanderGreenStep, -2);
+    EXPECT_EQ(rig.State.WanderRedStep, -1);
+
+    struct Case {
+        int16_t value;
+        int8_t step;
+        int draw;  // scripted RandomBelow(5), or -1 for none
+        int16_t newValue;
+        int8_t newStep;
+    };
+    const Case cases[] = {
+        {2, -3, 2, 0, 3},     // below 0: clamped, new step 1..5
+        {253, 5, 4, 255, -5},  // above 255: clamped, new step -5..-1
+        {3, -3, -1, 0, -3},   // lands on 0: keeps its step
+        {0, -3, 0, 0, 1},     // and bounces on the next step
+        {255, 1, 0, 255, -1},
+        {100, 4, -1, 104, 4},
+    };
+    for (const Case& c : cases) {
+        rig.Random.Script.clear();
+        rig.Random.Asked.clear();
+        if (c.draw >= 0) rig.Random.Script.push_back(c.draw);
+        int16_t value = c.value;
+        int8_t step = c.step;
+        EXPECT_EQ(rig.Core.WanderChannel(value, step), c.newValue);
+        EXPECT_EQ(value, c.newValue);
+        EXPECT_EQ(step, c.newStep) << c.value << " " << int(c.step);
+        EXPECT_EQ(rig.Random.Asked.size(), c.draw >= 0 ? 1u : 0u);
+    }
+}
+
+TEST(Colours, FixedColoursLeaveTheWanderingOneStill) {
+    for (int8_t mode = 0; mode <= 9; ++mode) {
+        ClockRig rig;
+        rig.State.ColorMode = mode;
+        for (int i = 0; i < 300; ++i) rig.Core.DrawClockFace(At(10, 0, 0));
+        EXPECT_EQ(rig.Canvas.Colors.back(), ColorTable[mode]);
+        EXPECT_EQ(rig.State.WanderBlue, 255);
+        EXPECT_EQ(rig.State.WanderRed, 255);
+        EXPECT_EQ(rig.State.WanderGreenStep, -2);
+        EXPECT_TRUE(rig.Random.Asked.empty());
+    }
+}
+
+TEST(Colours, WandersWithNothingDrawnAndForHandEditedModes) {
+    for (int8_t mode : {int8_t(-1), int8_t(-128), int8_t(10), int8_t(127)}) {
+        ClockRig rig;
+        rig.State.AnaMode = rig.State.DigMode = false;
+        rig.State.ColorMode = mode;
+        rig.Core.DrawClockFace(At(10, 0, 0));
+        rig.Core.DrawClockFace(At(10, 0, 0));
+        EXPECT_TRUE(rig.Canvas.Lines.empty());
+        EXPECT_TRUE(rig.Canvas.Texts.empty());
+        EXPECT_EQ(rig.Canvas.Colors.back(), 0x02F9FBFDu) << int(mode);
+    }
+}
+
+TEST(ReadOuts, TextsAndPlaces) {
+    struct Case {
+        LocalTime Time;
+        int16_t Minutes;
+        int8_t Seconds;
+        const char* TimeText;
+        const char* CountdownText;
+    };
+    const Case cases[] = {
+        {At(9, 5, 7), 0, 0, "09:05:07", "-000:00"},
+        {At(21, 5, 7), 15, 8, "21:05:07", "-015:08"},
+        {At(0, 0, 0), 300, 9, "00:00:00", "-300:09"},
+    };
+    for (const Case& c : cases) {
+        ClockRig rig;
+        rig.State.AnaMode = false;
+        rig.State.TimerMinutes = c.Minutes;
+        rig.State.TimerSeconds = c.Seconds;
+        rig.Core.DrawClockFace(c.Time);
+        ASSERT_EQ(rig.Canvas.Texts.size(), 2u);
+        const TextCall& t = rig.Canvas.Texts[0];
+        EXPECT_EQ(t.Text, c.TimeText);
+        EXPECT_EQ(t.Height, 20);
+        EXPECT_EQ(t.X, (189 - 72) / 2);
+        EXPECT_EQ(t.Y, 143);
+        const TextCall& d = rig.Canvas.Texts[1];
+        EXPECT_EQ(d.Text, c.CountdownText);
+        EXPECT_EQ(d.Height, 16);
+        EXPECT_EQ(d.X, (189 - 63) / 2);
+        EXPECT_EQ(d.Y, 0);
+    }
+}
+
+TEST(ReadOuts, DrawnTextLiesCentredInItsCellWithTheMeasuredWidth) {
+    for (int height : {20, 16}) {
+        const QFont font = BufferCanvas::FontForCellHeight(height);
+        EXPECT_TRUE(font.bold() && font.italic());
+        EXPECT_LE(QFontMetrics(font).height(), height);
+        QFont bigger = font;
+        bigger.setPixelSize(font.pixelSize() + 1);
+        EXPECT_GT(QFontMetrics(bigger).height(), height);
+    }
+
+    PictureStore store;
+    store.NewBuffer(PictureSlot::BackBuffer);
+    QImage& buffer = store.Picture(PictureSlot::BackBuffer);
+    buffer.fill(Qt::black);
+    BufferCanvas canvas(buffer);
+    canvas.SetColor(ColorTable[0]);
+    canvas.SetFontHeight(20);
+    const int w = canvas.TextWidth("09:05:07");
+    canvas.TextOut((189 - w) / 2, 143, "09:05:07");
+    canvas.End();
+    int minX = 999, maxX = -1, minY = 999;
+    for (int y = 0; y < buffer.height(); ++y)
+        for (int x = 0; x < buffer.width(); ++x)
+            if (buffer.pixel(x, y) != qRgb(0, 0, 0)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+            }
+    EXPECT_GE(minY, 143);
+    // The ink lies within the measured box, roughly centred on the window.
+    EXPECT_GE(minX, (189 - w) / 2 - 2);
+    EXPECT_LE(maxX, (189 - w) / 2 + w + 2);
+    EXPECT_NEAR((minX + maxX) / 2.0, 94, 6);
+}
+
+TEST(ZeroPadding, LastDigitsOfTheNumber) {
+    char out[3];
+    Clock::ZeroPad(3, 7, out);
+    EXPECT_EQ(std::string(out, 3), "007");
+    Clock::ZeroPad(2, 300, out);
+    EXPECT_EQ(std::string(out, 2), "00");
+    Clock::ZeroPad(3, 300, out);
+    EXPECT_EQ(std::string(out, 3), "300");
+}
+
+}  // namespace
+}  // namespace tokivu::test

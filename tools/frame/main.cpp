@@ -1,0 +1,161 @@
+// tokivu-frame: composes frames of the clock without a window and writes them
+// as PNG, from a given state. Used for the README's pictures and by tests.
+#include <QCommandLineParser>
+#include <algorithm>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cstdio>
+#include <set>
+
+#include "app/settings_file.h"
+#include "core/clock.h"
+#include "core/seeded_random.h"
+#include "media/buffer_canvas.h"
+#include "media/picture_store.h"
+
+namespace {
+
+using namespace tokivu;
+
+// Starts at a given time and moves on 80 ms a tick, like the real clock.
+class SteppingTime final : public TimeSource {
+public:
+    explicit SteppingTime(int startMs) : ms_(startMs) {}
+    LocalTime Now() override {
+        const int t = ms_ % 86400000;
+        return {t / 3600000, t / 60000 % 60, t / 1000 % 60, t % 1000};
+    }
+    void Step() { ms_ += 80; }
+
+private:
+    int ms_;
+};
+
+class NoSound final : public SoundCuePort {
+public:
+    void PlayClick() override {}
+    void PlayTicking() override {}
+    void PlayAlarm() override {}
+    void StopSound() override {}
+};
+
+bool ParseTime(const QString& text, int& ms) {
+    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[:.]")));
+    if (parts.size() < 3) return false;
+    bool ok[4] = {true, true, true, true};
+    const int h = parts[0].toInt(&ok[0]), m = parts[1].toInt(&ok[1]), s = parts[2].toInt(&ok[2]);
+    const int milli = parts.size() > 3 ? parts[3].toInt(&ok[3]) : 0;
+    ms = ((h * 60 + m) * 60 + s) * 1000 + milli;
+    return ok[0] && ok[1] && ok[2] && ok[3] && h < 24 && m < 60 && s < 60 && milli < 1000;
+}
+
+int Fail(const char* message) {
+    std::fprintf(stderr, "tokivu-frame: %s\n", message);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "Composes frames of the clock from a given state and writes them as PNG.\n"
+        "Without --scene the clock starts as it does on screen: gliding into scene 1."));
+    cli.addHelpOption();
+    const QCommandLineOption scene(QStringLiteral("scene"), QStringLiteral("Start at scene N (1-16), at its home view."), QStringLiteral("N"));
+    const QCommandLineOption pan(QStringLiteral("pan"), QStringLiteral("Pan offset X,Y from the home view."), QStringLiteral("X,Y"));
+    const QCommandLineOption ticks(QStringLiteral("ticks"), QStringLiteral("Ticks to run (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Ticks whose frames to write, e.g. 1,120 (default: the last)."), QStringLiteral("LIST"));
+    const QCommandLineOption time(QStringLiteral("time"), QStringLiteral("Local time of the first tick, HH:MM:SS[.mmm] (default 10:08:30)."), QStringLiteral("T"), QStringLiteral("10:08:30"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the random generator (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption color(QStringLiteral("color"), QStringLiteral("Colour mode: -1 wandering, 0-9 fixed."), QStringLiteral("N"));
+    const QCommandLineOption ana(QStringLiteral("ana"), QStringLiteral("Analog hands 1 or 0."), QStringLiteral("0|1"));
+    const QCommandLineOption dig(QStringLiteral("dig"), QStringLiteral("Read-outs 1 or 0."), QStringLiteral("0|1"));
+    const QCommandLineOption countdown(QStringLiteral("countdown"), QStringLiteral("A running countdown of M:SS."), QStringLiteral("M:SS"));
+    const QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("Start from the settings of this Tokivu.ini."), QStringLiteral("FILE"));
+    const QCommandLineOption panel(QStringLiteral("panel"), QStringLiteral("Write the control panel as the window shows it."));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Output PNG; with several frames, %1 is replaced by the tick."), QStringLiteral("FILE"), QStringLiteral("frame.png"));
+    cli.addOptions({scene, pan, ticks, frames, time, seed, color, ana, dig, countdown, settings, panel, out});
+    cli.process(app);
+
+    ClockState state;
+    if (cli.isSet(settings)) {
+        const QFileInfo file(cli.value(settings));
+        if (file.fileName().compare(QStringLiteral("Tokivu.ini"), Qt::CaseInsensitive) != 0)
+            return Fail("--settings must name a file called Tokivu.ini");
+        const StoredSettings s = LoadSettings(file.absolutePath().toStdString() + "/", 1920, 1080);
+        state.SoundOn = s.SoundOn;
+        state.ColorMode = s.ColorMode;
+        state.AnaMode = s.AnaMode;
+        state.DigMode = s.DigMode;
+    }
+    if (cli.isSet(color)) state.ColorMode = static_cast<int8_t>(cli.value(color).toInt());
+    if (cli.isSet(ana)) state.AnaMode = cli.value(ana).toInt() != 0;
+    if (cli.isSet(dig)) state.DigMode = cli.value(dig).toInt() != 0;
+
+    int startMs = 0;
+    if (!ParseTime(cli.value(time), startMs)) return Fail("--time wants HH:MM:SS[.mmm]");
+    SteppingTime clockTime(startMs);
+    SeededRandom random(cli.value(seed).toUInt());
+    PictureStore pictures;
+    NoSound sound;
+    BufferCanvas canvas(pictures.Picture(PictureSlot::BackBuffer));
+    Clock clock(state, pictures, canvas, sound, clockTime, random);
+
+    QImage shown;
+    pictures.SetPresenter([&shown](const QImage& picture) { shown = picture.copy(); });
+
+    try {
+        pictures.NewBuffer(PictureSlot::BackBuffer);
+        pictures.NewBuffer(PictureSlot::SceneBitmap);
+        pictures.LoadPicture("Z", PictureSlot::PanelBitmap);
+        clock.StartScenes();
+        if (cli.isSet(scene)) {
+            const int n = cli.value(scene).toInt();
+            if (n < 1 || n > SceneCount) return Fail("--scene wants 1 to 16");
+            clock.ChangeScene(static_cast<uint8_t>(n));
+            state.PanX = state.PanY = 0;
+        }
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    if (cli.isSet(pan)) {
+        const QStringList xy = cli.value(pan).split(QLatin1Char(','));
+        if (xy.size() != 2) return Fail("--pan wants X,Y");
+        state.PanX = static_cast<int16_t>(xy[0].toInt());
+        state.PanY = static_cast<int16_t>(xy[1].toInt());
+    }
+    if (cli.isSet(countdown)) {
+        const QStringList ms = cli.value(countdown).split(QLatin1Char(':'));
+        if (ms.size() != 2) return Fail("--countdown wants M:SS");
+        state.TimerMinutes = static_cast<int16_t>(std::clamp(ms[0].toInt(), 0, 300));
+        state.TimerSeconds = static_cast<int8_t>(std::clamp(ms[1].toInt(), 0, 59));
+        state.LastSecond = static_cast<int8_t>(clockTime.Now().Second);  // running, counted this second
+    }
+
+    const int tickCount = std::max(1, cli.value(ticks).toInt());
+    std::set<int> wanted;
+    for (const QString& t : cli.value(frames).split(QLatin1Char(','), Qt::SkipEmptyParts)) wanted.insert(t.toInt());
+    if (wanted.empty()) wanted.insert(tickCount);
+    const QString target = cli.value(out);
+
+    for (int tick = 1; tick <= tickCount; ++tick) {
+        clock.Timer1Timer();
+        if (wanted.count(tick)) {
+            const QString file = wanted.size() > 1 ? target.arg(tick) : target;
+            if (!shown.save(file, "PNG")) return Fail("cannot write the PNG");
+        }
+        clockTime.Step();
+    }
+    if (cli.isSet(panel)) {
+        pictures.CopyToWindow(PictureSlot::PanelBitmap);
+        if (!shown.save(target, "PNG")) return Fail("cannot write the PNG");
+    }
+    return 0;
+}
