@@ -1,0 +1,47 @@
+// Builds the quantised pictures from the art sources.
+#pragma once
+
+#include "image.h"
+#include "quantise.h"
+#include "report.h"
+#include "tables.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace artgen {
+
+struct ArtSources {
+    std::filesystem::path dir;
+    std::string sharedDefs;
+    std::array<DitherPairs, kTableCount> pairs;
+};
+
+// face.svg and dither.txt are needed by every picture; throws if unusable.
+ArtSources loadArtSources(const std::filesystem::path& dir);
+
+std::string readText(const std::filesystem::path& file);
+
+struct Picture {
+    std::string name; // X1..X16, A11..A74, Z
+    TableId table;
+    IndexImage pixels;
+};
+
+// Layers to hide so that exactly `scene`, `eyes` and `mouth` show; an empty
+// name hides its whole group.
+std::vector<std::string> hiddenLayers(std::string_view svg, std::string_view scene, std::string_view eyes,
+                                      std::string_view mouth);
+
+Quantiser quantiserFor(const ArtSources& art, TableId table);
+Rgb backgroundFor(TableId table);
+
+// Appends the pose's scenes and its set's four frames, checking them on the way.
+// Returns false (and reports) when the pose file does not exist yet.
+bool buildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>& out, Report& report);
+bool buildPanel(const ArtSources& art, std::vector<Picture>& out, Report& report);
+
+} // namespace artgen

@@ -1,0 +1,54 @@
+// Maps rendered colours onto a 16-entry colour table, matching in OKLab.
+#pragma once
+
+#include "image.h"
+#include "tables.h"
+
+#include <array>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace artgen {
+
+struct DitherError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+using DitherPairs = std::vector<std::pair<int, int>>;
+
+// dither.txt: lines "table a b", # comments. Returns the pairs per table.
+std::array<DitherPairs, kTableCount> parseDitherPairs(std::string_view text);
+
+struct Lab {
+    double L, a, b;
+};
+Lab toOklab(Rgb c);
+
+// Colours between a listed pair get an ordered (Bayer) dither by pixel position;
+// every other colour snaps to its nearest entry. Error diffusion is ruled out on
+// purpose: a changed eye would ripple into pixels outside the face and sprite
+// crops would no longer match their scenes. Each output pixel depends only on
+// its own rendered colour and position.
+class Quantiser {
+public:
+    Quantiser(const std::array<Rgb, 16>& colours, DitherPairs pairs);
+    std::uint8_t pixel(Rgb c, int x, int y);
+    // x0, y0: position of the image's top-left pixel in scene coordinates.
+    IndexImage quantise(const RgbImage& img, int x0 = 0, int y0 = 0);
+
+private:
+    struct Choice {
+        std::uint8_t a, b; // a == b: a plain snap
+        std::uint8_t level; // 0..16: how many of 16 Bayer cells take b
+    };
+    Choice choose(Rgb c) const;
+
+    std::array<Lab, 16> lab_{};
+    DitherPairs pairs_;
+    std::unordered_map<std::uint32_t, Choice> cache_;
+};
+
+} // namespace artgen

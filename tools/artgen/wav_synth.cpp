@@ -1,0 +1,209 @@
+#include "wav_synth.h"
+
+#include "tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace artgen {
+namespace {
+
+constexpr double kRate = kSampleRate;
+
+// Fixed-seed xorshift: the sounds must come out identical on every run.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : s_(seed) {}
+    double next() // -1..1
+    {
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 17;
+        s_ ^= s_ << 5;
+        return static_cast<double>(s_) / 2147483648.0 - 1.0;
+    }
+
+private:
+    std::uint32_t s_;
+};
+
+struct Mode {
+    double freq;  // Hz
+    double amp;
+    double decay; // seconds to fall to 1/e
+};
+
+// A struck resonator: quick exponential attack, exponential ring-down.
+double ring(const Mode& m, double t, double attack)
+{
+    if (t < 0)
+        return 0;
+    return m.amp * (1 - std::exp(-t / attack)) * std::exp(-t / m.decay) *
+           std::sin(2 * std::numbers::pi * m.freq * t);
+}
+
+// Raised-cosine fade over the last `fade` seconds before `end`; zero after it.
+double taper(double t, double end, double fade)
+{
+    if (t >= end)
+        return 0;
+    if (t <= end - fade)
+        return 1;
+    return 0.5 + 0.5 * std::cos(std::numbers::pi * (t - (end - fade)) / fade);
+}
+
+// One wooden tick: a few damped modes plus a short scrape of filtered noise.
+std::vector<double> tick(const std::vector<Mode>& modes, double length, double contact, std::uint32_t seed)
+{
+    const int n = static_cast<int>(std::lround(length * kRate));
+    std::vector<double> out(static_cast<std::size_t>(n));
+    Noise noise(seed);
+    double prev = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = i / kRate;
+        double v = 0;
+        for (const Mode& m : modes)
+            v += ring(m, t, 0.00025);
+        // Differenced noise is tilted to the treble: the dry "contact" of the escapement.
+        const double w = noise.next();
+        v += contact * (w - prev) * std::exp(-t / 0.0005);
+        prev = w;
+        out[static_cast<std::size_t>(i)] = v * taper(t, length, length * 0.4);
+    }
+    return out;
+}
+
+// Scales so the largest excursion is exactly `peak` steps and writes it at `start`.
+void place(std::vector<std::uint8_t>& samples, const std::vector<double>& sound, int start, int peak)
+{
+    double maxAbs = 0;
+    for (double v : sound)
+        maxAbs = std::max(maxAbs, std::abs(v));
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        const long v = std::lround(sound[i] * peak / maxAbs);
+        samples[static_cast<std::size_t>(start) + i] = static_cast<std::uint8_t>(128 + v);
+    }
+}
+
+void put16(std::vector<std::uint8_t>& out, std::uint16_t v)
+{
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+} // namespace
+
+std::vector<std::uint8_t> synthTickTock()
+{
+    std::vector<std::uint8_t> samples(kTickSamples, 128);
+    // Tick: the balance wheel's ~1.2 kHz knock with a dull body under it.
+    place(samples,
+          tick({{1200, 1.0, 0.0042}, {1870, 0.42, 0.0024}, {760, 0.38, 0.0055}, {2950, 0.12, 0.0010}}, 0.025,
+               0.22, 0x7a11c0de),
+          0, 24);
+    // Tock: lower and softer, inside 0.267..0.281 s.
+    place(samples, tick({{880, 1.0, 0.0032}, {1390, 0.40, 0.0020}, {590, 0.30, 0.0040}}, 0.014, 0.15, 0x0b5e55ed),
+          static_cast<int>(std::lround(0.267 * kRate)), 12);
+    // The faint catch of the pallet before the next tick.
+    place(samples, tick({{1500, 1.0, 0.0015}, {2300, 0.5, 0.0010}}, 0.006, 0.1, 0x00c0ffee),
+          static_cast<int>(std::lround(0.533 * kRate)), 2);
+    return samples;
+}
+
+std::vector<std::uint8_t> synthAlarm()
+{
+    // Two small bells of slightly different pitch, struck in turn by one hammer.
+    // The partials are inharmonic like a real bell's, and die quickly.
+    const std::vector<Mode> bells[2] = {
+        {{1480, 1.0, 0.030}, {2390, 0.70, 0.021}, {3520, 0.50, 0.014}, {4870, 0.30, 0.009}, {6310, 0.16, 0.006}},
+        {{1660, 1.0, 0.028}, {2710, 0.66, 0.019}, {3950, 0.46, 0.013}, {5420, 0.28, 0.008}, {7010, 0.14, 0.005}},
+    };
+    struct Hit {
+        double time, strength;
+    };
+    const Hit hits[] = {
+        {0.000, 0.85},                                                                    // the click
+        {0.080, 1.0},  {0.097, 1.0},  {0.114, 1.0}, {0.131, 1.0}, {0.148, 1.0}, {0.165, 1.0}, // the ring
+        {0.190, 0.60}, {0.212, 0.42}, {0.236, 0.28}, {0.262, 0.17}, {0.285, 0.09},        // running down
+    };
+    constexpr double kEnd = 0.305;
+
+    std::vector<double> x(kAlarmSamples, 0.0);
+    Noise noise(0x5eed1234);
+    for (std::size_t h = 0; h < std::size(hits); ++h) {
+        const auto& bell = bells[h % 2];
+        const double jitter = 1.0 + 0.04 * noise.next(); // no two hammer blows alike
+        for (int i = 0; i < kAlarmSamples; ++i) {
+            const double t = i / kRate - hits[h].time;
+            if (t < 0 || t > 0.12)
+                continue;
+            double v = 0;
+            for (const Mode& m : bell)
+                v += ring(m, t, 0.00012);
+            v += 0.5 * noise.next() * std::exp(-t / 0.0004); // the hammer's metal-on-metal tick
+            x[static_cast<std::size_t>(i)] += hits[h].strength * jitter * v;
+        }
+    }
+
+    // Gentle saturation makes it loud without flattening it into a square wave.
+    double peak = 0;
+    for (double v : x)
+        peak = std::max(peak, std::abs(v));
+    double maxPos = 0, maxNeg = 0;
+    for (int i = 0; i < kAlarmSamples; ++i) {
+        double& v = x[static_cast<std::size_t>(i)];
+        v = std::tanh(1.8 * v / peak) * taper(i / kRate, kEnd, 0.015);
+        maxPos = std::max(maxPos, v);
+        maxNeg = std::max(maxNeg, -v);
+    }
+    // Full scale is 1..254: both extremes land exactly there.
+    std::vector<std::uint8_t> samples(kAlarmSamples);
+    for (int i = 0; i < kAlarmSamples; ++i) {
+        const double v = x[static_cast<std::size_t>(i)];
+        const long s = std::lround(v >= 0 ? v * 126 / maxPos : v * 127 / maxNeg);
+        samples[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(128 + s);
+    }
+    return samples;
+}
+
+std::vector<std::uint8_t> encodeWav(const std::vector<std::uint8_t>& samples, bool withFact)
+{
+    const auto n = static_cast<std::uint32_t>(samples.size());
+    const bool pad = withFact && (n % 2);
+    const std::uint32_t total = 12 + 24 + (withFact ? 12 : 0) + 8 + n + (pad ? 1 : 0);
+
+    std::vector<std::uint8_t> out;
+    out.reserve(total);
+    putTag(out, "RIFF");
+    put32(out, total - 8);
+    putTag(out, "WAVE");
+    putTag(out, "fmt ");
+    put32(out, 16);
+    put16(out, 1); // PCM
+    put16(out, 1); // mono
+    put32(out, kSampleRate);
+    put32(out, kSampleRate); // bytes per second
+    put16(out, 1);           // block align
+    put16(out, 8);           // bits per sample
+    if (withFact) {
+        putTag(out, "fact");
+        put32(out, 4);
+        put32(out, n);
+    }
+    putTag(out, "data");
+    put32(out, n);
+    out.insert(out.end(), samples.begin(), samples.end());
+    if (pad)
+        out.push_back(0);
+    return out;
+}
+
+} // namespace artgen
