@@ -1,0 +1,407 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/ini_number.h"
+#include "app/settings_file.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using tokivu::LoadSettings;
+using tokivu::SaveSettings;
+using tokivu::SettingsWriteError;
+using tokivu::StoredSettings;
+
+namespace tokivu {
+void PrintTo(const StoredSettings& s, std::ostream* os) {
+    *os << "{sound " << s.SoundOn << ", color " << int{s.ColorMode} << ", ana " << s.AnaMode << ", dig " << s.DigMode
+        << ", left " << s.Left << ", top " << s.Top << "}";
+}
+}  // namespace tokivu
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tokivu-settings-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+    std::string ExeDir() const { return path_.string() + "/"; }
+    fs::path Ini() const { return path_ / "Tokivu.ini"; }
+
+private:
+    fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+StoredSettings Settings(bool sound, int8_t color, bool ana, bool dig, int left, int top) {
+    return StoredSettings{sound, color, ana, dig, left, top};
+}
+
+StoredSettings Load(const TempFolder& folder) { return LoadSettings(folder.ExeDir(), kScreenWidth, kScreenHeight); }
+
+TEST(IniInteger, ConvertsTheWholeTextOrNothing) {
+    const struct {
+        std::string text;
+        std::optional<int32_t> expected;
+    } cases[] = {
+        {"0", 0},
+        {"+12", 12},
+        {"-12", -12},
+        {"  42", 42},
+        {"007", 7},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"$9", 9},
+        {"$ff", 255},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"$FFFFFFFF", -1},
+        {"0xffffffff", -1},
+        {"$80000000", INT32_MIN},
+        {"$0000000000000010", 16},
+        {"$100000000", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"-$5", std::nullopt},
+        {"$-5", std::nullopt},
+        {"0x-5", std::nullopt},
+        {"+0x5", std::nullopt},
+        {" 0x10", std::nullopt},  // the "0x" spelling only counts at the very start
+        {"12 ", std::nullopt},
+        {"12a", std::nullopt},
+        {"1.5", std::nullopt},
+        {"$1G", std::nullopt},
+        {"--1", std::nullopt},
+        {"1\0"s, std::nullopt},
+        {std::string(1021, '0') + "12", 12},
+        {std::string(1023, '0') + "12", 0},  // cut to 1023 characters
+        {std::string(1022, ' ') + "12", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text \"" + c.text.substr(0, 40) + "\" of " + std::to_string(c.text.size()));
+        EXPECT_EQ(tokivu::ParseIniInteger(c.text), c.expected);
+    }
+}
+
+TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
+    const StoredSettings defaults;
+    auto with = [&](auto change) {
+        StoredSettings s = defaults;
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::optional<std::string> file;
+        StoredSettings expected;
+    } cases[] = {
+        {"no file", std::nullopt, defaults},
+        {"empty file", "", defaults},
+        {"section only", "[Tokivu]\n", defaults},
+        {"all keys", "[Tokivu]\nsound=0\ncolor=12\nanaMode=0\ndigMode=0\nx_=100\ny_=200\n",
+         Settings(false, 12, false, false, 100, 200)},
+        {"sound 2 is on", "[Tokivu]\nsound=2\n", defaults},
+        {"sound -1 is on", "[Tokivu]\nsound=-1\nanaMode=$10\n", defaults},
+        {"sound word is the default", "[Tokivu]\nsound=word\nanaMode=no\ndigMode=\n", defaults},
+        {"color 0x9", "[Tokivu]\ncolor=0x9\n", with([](auto& s) { s.ColorMode = 9; })},
+        {"color $9", "[Tokivu]\ncolor=$9\n", with([](auto& s) { s.ColorMode = 9; })},
+        {"color -1", "[Tokivu]\ncolor=-1\n", defaults},
+        {"color 300 keeps the low byte", "[Tokivu]\ncolor=300\n", with([](auto& s) { s.ColorMode = 44; })},
+        {"color 255 is -1", "[Tokivu]\ncolor=255\n", defaults},
+        {"color 128 is -128", "[Tokivu]\ncolor=128\n", with([](auto& s) { s.ColorMode = -128; })},
+        {"color -257", "[Tokivu]\ncolor=-257\n", defaults},
+        {"color $FFFFFFFF", "[Tokivu]\ncolor=$FFFFFFFF\n", defaults},
+        {"y $FFFFFFFF", "[Tokivu]\ny_=$FFFFFFFF\n", with([](auto& s) { s.Top = -1; })},
+        {"out of range decimal", "[Tokivu]\nx_=2147483648\ny_=-2147483649\n", defaults},
+        {"blanks around key and value", "[Tokivu]\n x_= -1000\n\ty_ =\t-50 \n",
+         with([](auto& s) { s.Left = -149; s.Top = -18; })},
+        {"far right and down", "[Tokivu]\nx_=5000\ny_=5000\n",
+         with([](auto& s) { s.Left = kScreenWidth - 40; s.Top = kScreenHeight - 40; })},
+        {"smallest int", "[Tokivu]\nx_=-2147483648\ny_=-2147483648\n",
+         with([](auto& s) { s.Left = -149; s.Top = -18; })},
+        {"on the limits", "[Tokivu]\nx_=-149\ny_=728\n", with([](auto& s) { s.Left = -149; s.Top = 728; })},
+        {"upper-case names", "[TOKIVU]\nSOUND=0\nCOLOR=3\nANAMODE=0\nDIGMODE=0\nX_=100\nY_=200\n",
+         Settings(false, 3, false, false, 100, 200)},
+        {"blanks in the header", "  [ tokivu ]  \nsound=0\n", with([](auto& s) { s.SoundOn = false; })},
+        {"other sections ignored", "sound=0\n[Other]\nsound=0\n[Tokivu]\ncolor=4\n[Next]\nx_=100\n",
+         with([](auto& s) { s.ColorMode = 4; })},
+        {"first key wins", "[Tokivu]\nsound=0\nSound=1\n", with([](auto& s) { s.SoundOn = false; })},
+        {"first section wins", "[Tokivu]\nsound=0\n[Tokivu]\ncolor=4\n", with([](auto& s) { s.SoundOn = false; })},
+        {"comments ignored", "[Tokivu]\n;sound=0\n  ; color=4\nsound 0\n", defaults},
+        {"CRLF", "[Tokivu]\r\nsound=0\r\ncolor=4\r\n", Settings(false, 4, true, true, 5, 7)},
+        {"no line end at the end", "[Tokivu]\nx_=100", with([](auto& s) { s.Left = 100; })},
+        {"header without ]", "[Tokivu\nsound=0\n", defaults},
+        {"binary around", "\xff\xfe\0garbage\0\n[Tokivu]\nsound=0\ncolor=1\0\n"s,
+         with([](auto& s) { s.SoundOn = false; })},
+        {"long value cut", "[Tokivu]\nx_=" + std::string(1030, '0') + "123\n", with([](auto& s) { s.Left = 0; })},
+        {"long lines", std::string(300000, 'x') + "\n[Tokivu]\n" + std::string(300000, '=') + "\ny_=9\n",
+         with([](auto& s) { s.Top = 9; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.file) WriteFile(folder.Ini(), *c.file);
+        EXPECT_EQ(Load(folder), c.expected);
+    }
+}
+
+TEST(LoadSettings, ClampsToTheGivenScreen) {
+    TempFolder folder;
+    WriteFile(folder.Ini(), "[Tokivu]\nx_=700\ny_=500\n");
+    EXPECT_EQ(LoadSettings(folder.ExeDir(), 640, 480).Left, 600);
+    EXPECT_EQ(LoadSettings(folder.ExeDir(), 640, 480).Top, 440);
+    EXPECT_EQ(LoadSettings(folder.ExeDir(), 1920, 1080).Left, 700);
+    EXPECT_EQ(LoadSettings(folder.ExeDir(), 1920, 1080).Top, 500);
+}
+
+TEST(SaveSettings, WritesANewFileExactly) {
+    TempFolder folder;
+    const StoredSettings saved = Settings(false, 12, false, true, -20, 300);
+    SaveSettings(folder.ExeDir(), saved);
+    EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=0\ncolor=12\nanaMode=0\ndigMode=1\nx_=-20\ny_=300\n");
+    EXPECT_EQ(Load(folder), saved);
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
+
+    SaveSettings(folder.ExeDir(), StoredSettings{});
+    EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
+}
+
+TEST(SaveSettings, ChangesOnlyTheValuesInAnExistingFile) {
+    const StoredSettings saved = Settings(false, -1, true, false, -149, 728);
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"keys replaced in place, missing ones appended after the last key, CRLF kept",
+         "; my settings\r\n[Other]\r\nsound=9\r\n\r\n[tokivu]\r\n  SOUND = 1  \r\njunk line\r\nColor=7\r\n\r\n"
+         "; about Third\r\n[Third]\r\nk=v",
+         "; my settings\r\n[Other]\r\nsound=9\r\n\r\n[tokivu]\r\n  SOUND = 0\r\njunk line\r\nColor=-1\r\n"
+         "anaMode=1\r\ndigMode=0\r\nx_=-149\r\ny_=728\r\n\r\n; about Third\r\n[Third]\r\nk=v"},
+        {"section appended to a file without a final line end", "[Other]\nk=v",
+         "[Other]\nk=v\n[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=0\nx_=-149\ny_=728\n"},
+        {"keys after a bare header at the end", "[Tokivu]",
+         "[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=0\nx_=-149\ny_=728\n"},
+        {"only the first of duplicate keys and sections", "[Tokivu]\nx_=1\nx_=2\ny_=\n[TOKIVU]\nsound=1\n",
+         "[Tokivu]\nx_=-149\nx_=2\ny_=728\nsound=0\ncolor=-1\nanaMode=1\ndigMode=0\n[TOKIVU]\nsound=1\n"},
+        {"commented keys stay comments", "[Tokivu]\n;sound=1\n",
+         "[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=0\nx_=-149\ny_=728\n;sound=1\n"},
+        {"binary bytes kept", "\0\xff\n[Tokivu]\nsound=\0\n"s,
+         "\0\xff\n[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=0\nx_=-149\ny_=728\n"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteFile(folder.Ini(), c.before);
+        fs::permissions(folder.Ini(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        SaveSettings(folder.ExeDir(), saved);
+        EXPECT_EQ(ReadFile(folder.Ini()), c.after);
+        EXPECT_EQ(Load(folder), saved);
+        EXPECT_EQ(fs::status(folder.Ini()).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
+    }
+}
+
+TEST(SaveSettings, ReplacesAnOversizedFileWithAFreshOne) {
+    TempFolder folder;
+    {
+        WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n");
+        // Sparse, so 100 MB cost no disk.
+        ASSERT_EQ(truncate(folder.Ini().c_str(), 100'000'000), 0);
+    }
+    EXPECT_EQ(Load(folder), StoredSettings{});
+    SaveSettings(folder.ExeDir(), Settings(true, 3, true, true, 5, 7));
+    EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=1\ncolor=3\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
+}
+
+TEST(SaveSettings, FollowsASymlinkAndKeepsIt) {
+    TempFolder folder;
+    fs::create_directory(folder.Path() / "real");
+    WriteFile(folder.Path() / "real" / "clock.ini", "[Tokivu]\nsound=1\n");
+    fs::create_symlink("real/clock.ini", folder.Ini());
+    SaveSettings(folder.ExeDir(), Settings(false, -1, true, true, 5, 7));
+    EXPECT_TRUE(fs::is_symlink(folder.Ini()));
+    EXPECT_FALSE(Load(folder).SoundOn);
+    EXPECT_EQ(Entries(folder.Path() / "real"), std::set<std::string>{"clock.ini"});
+}
+
+// Whether the permission bits stop this process; they do not stop root.
+bool PermissionsApply(const fs::path& lockedFolder) {
+    const fs::path probe = lockedFolder / "probe";
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return true;
+    close(fd);
+    unlink(probe.c_str());
+    return false;
+}
+
+void ExpectRefusal(const TempFolder& folder, const std::string& exeDir) {
+    try {
+        SaveSettings(exeDir, Settings(false, 1, false, false, 1, 1));
+        ADD_FAILURE() << "the save was not refused";
+    } catch (const SettingsWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find(tokivu::SettingsFilePath(exeDir)), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Cannot write the settings file"), std::string::npos) << e.what();
+    }
+    (void)folder;
+}
+
+TEST(SaveSettings, RefusalsThrowAndLeaveEverythingAsItWas) {
+    {
+        SCOPED_TRACE("a folder named Tokivu.ini");
+        TempFolder folder;
+        fs::create_directory(folder.Ini());
+        WriteFile(folder.Ini() / "inside", "kept");
+        ExpectRefusal(folder, folder.ExeDir());
+        EXPECT_EQ(ReadFile(folder.Ini() / "inside"), "kept");
+        EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
+        EXPECT_EQ(Load(folder), StoredSettings{});
+    }
+    {
+        SCOPED_TRACE("a missing folder");
+        TempFolder folder;
+        ExpectRefusal(folder, (folder.Path() / "gone").string() + "/");
+        EXPECT_TRUE(Entries(folder.Path()).empty());
+    }
+    {
+        SCOPED_TRACE("a file in place of the folder");
+        TempFolder folder;
+        WriteFile(folder.Path() / "file", "kept");
+        ExpectRefusal(folder, (folder.Path() / "file").string() + "/");
+        EXPECT_EQ(ReadFile(folder.Path() / "file"), "kept");
+    }
+    {
+        SCOPED_TRACE("a FIFO named Tokivu.ini neither blocks nor gets replaced");
+        TempFolder folder;
+        ASSERT_EQ(mkfifo(folder.Ini().c_str(), 0600), 0);
+        EXPECT_EQ(Load(folder), StoredSettings{});
+        ExpectRefusal(folder, folder.ExeDir());
+        EXPECT_TRUE(fs::is_fifo(folder.Ini()));
+        EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
+    }
+}
+
+TEST(SaveSettings, ReadOnlyFolderOrFileIsRefused) {
+    const std::string old = "[Tokivu]\nsound=0\n; mine\n";
+    for (const bool lockFolder : {true, false}) {
+        SCOPED_TRACE(lockFolder ? "read-only folder" : "read-only file");
+        TempFolder folder;
+        WriteFile(folder.Ini(), old);
+        fs::permissions(folder.Ini(), fs::perms::owner_read);
+        fs::permissions(folder.Path(), lockFolder ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+        if (!PermissionsApply(lockFolder ? folder.Path() : folder.Path() / "none")) {
+            // Root bypasses the permission bits; the folder refusals above cover that case.
+            GTEST_SKIP() << "running as a user the permission bits do not stop";
+        }
+        ExpectRefusal(folder, folder.ExeDir());
+        fs::permissions(folder.Path(), fs::perms::owner_all);
+        EXPECT_EQ(ReadFile(folder.Ini()), old);
+        EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
+    }
+}
+
+TEST(SaveSettings, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
+    TempFolder folder;
+    WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n");
+    fs::permissions(folder.Ini(), fs::perms::none);
+    if (std::ifstream(folder.Ini()).is_open()) GTEST_SKIP() << "running as a user the permission bits do not stop";
+    EXPECT_EQ(Load(folder), StoredSettings{});
+    ExpectRefusal(folder, folder.ExeDir());
+    fs::permissions(folder.Ini(), fs::perms::owner_read);
+    EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=0\n");
+}
+
+TEST(SaveSettings, KilledSaveLeavesOneCompleteFile) {
+    TempFolder folder;
+    const StoredSettings first = Settings(true, -1, true, true, 5, 7);
+    const StoredSettings second = Settings(false, 44, false, false, -100, 500);
+    const std::string header = "; kept\n[Tokivu]\n";
+    WriteFile(folder.Ini(), header);
+    SaveSettings(folder.ExeDir(), first);
+    const std::string firstText = ReadFile(folder.Ini());
+    SaveSettings(folder.ExeDir(), second);
+    const std::string secondText = ReadFile(folder.Ini());
+    ASSERT_NE(firstText, secondText);
+
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                for (;;) {
+                    SaveSettings(folder.ExeDir(), first);
+                    SaveSettings(folder.ExeDir(), second);
+                }
+            } catch (...) {
+                _exit(1);
+            }
+        }
+        // Different moments in the save cycle, from before the first save on.
+        usleep(static_cast<useconds_t>((round * 337) % 5000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
+        const std::string text = ReadFile(folder.Ini());
+        EXPECT_TRUE(text == firstText || text == secondText) << text;
+        const StoredSettings loaded = LoadSettings(folder.ExeDir(), kScreenWidth, kScreenHeight);
+        EXPECT_TRUE(loaded == first || loaded == second);
+    }
+    // The next save sweeps the killed saves' temporary files away.
+    SaveSettings(folder.ExeDir(), first);
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
+}
+
+}  // namespace
