@@ -106,15 +106,15 @@ std::vector<std::uint8_t> synthTickTock()
     std::vector<std::uint8_t> samples(kTickSamples, 128);
     // Tick: the balance wheel's ~1.2 kHz knock with a dull body under it.
     place(samples,
-          tick({{1200, 1.0, 0.0042}, {1870, 0.42, 0.0024}, {760, 0.38, 0.0055}, {2950, 0.12, 0.0010}}, 0.025,
+          tick({{1200, 1.0, 0.0055}, {1870, 0.42, 0.0030}, {760, 0.38, 0.0068}, {2950, 0.12, 0.0010}}, 0.025,
                0.22, 0x7a11c0de),
           0, 24);
     // Tock: lower and softer, inside 0.267..0.281 s.
     place(samples, tick({{880, 1.0, 0.0032}, {1390, 0.40, 0.0020}, {590, 0.30, 0.0040}}, 0.014, 0.15, 0x0b5e55ed),
-          static_cast<int>(std::lround(0.267 * kRate)), 12);
+          static_cast<int>(std::ceil(0.267 * kRate)), 12);
     // The faint catch of the pallet before the next tick.
     place(samples, tick({{1500, 1.0, 0.0015}, {2300, 0.5, 0.0010}}, 0.006, 0.1, 0x00c0ffee),
-          static_cast<int>(std::lround(0.533 * kRate)), 2);
+          static_cast<int>(std::ceil(0.533 * kRate)), 2);
     return samples;
 }
 
