@@ -59,11 +59,12 @@ FileRead ReadSettingsFile(const std::string& path) {
         close(fd);
         return result;
     }
-    // Read one byte past the limit to notice a file that grew meanwhile.
-    std::string text(kSettingsFileLimit + 1, '\0');
-    std::size_t total = 0;
-    while (total < text.size()) {
-        const ssize_t got = read(fd, text.data() + total, text.size() - total);
+    // Read until the end or one byte past the limit, so that a file growing
+    // meanwhile is still caught.
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             result.error = errno;
@@ -72,14 +73,14 @@ FileRead ReadSettingsFile(const std::string& path) {
             return result;
         }
         if (got == 0) break;
-        total += static_cast<std::size_t>(got);
+        text.append(chunk, static_cast<std::size_t>(got));
+        if (text.size() > kSettingsFileLimit) {
+            result.kind = FileRead::TooLarge;
+            close(fd);
+            return result;
+        }
     }
     close(fd);
-    if (total > kSettingsFileLimit) {
-        result.kind = FileRead::TooLarge;
-        return result;
-    }
-    text.resize(total);
     result.kind = FileRead::Text;
     result.text = std::move(text);
     return result;
