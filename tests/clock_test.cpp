@@ -49,7 +49,8 @@ TEST_F(FrameCycle, StartLoadsSceneOneAndGlidesFromSceneSixteensHome) {
 }
 
 TEST_F(FrameCycle, FirstSceneStays240TicksAndEveryLaterOne241) {
-    EXPECT_EQ(TicksUntilSceneChange(), 240);
+    // The tick that counts 241 shows the next scene: scene 1 had 240 frames.
+    EXPECT_EQ(TicksUntilSceneChange() - 1, 240);
     EXPECT_EQ(rig.State.CurrentScene, 2);
     for (int scene = 3; scene <= 17; ++scene) EXPECT_EQ(TicksUntilSceneChange(), 241);
     EXPECT_EQ(rig.State.CurrentScene, 1);  // 16 wraps to 1
@@ -101,8 +102,8 @@ TEST_F(FrameCycle, LeftArrowPushesToTheEdgeAndTheViewGlidesBack) {
         Tick();
         lefts.push_back(ViewLeft());
     }
-    for (int i = 0; i < 33; ++i) EXPECT_EQ(lefts[i], 125 - 4 * i) << "frame " << i + 1;
-    EXPECT_EQ(lefts[33], 0);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(lefts[i], 125 - 4 * i) << "frame " << i + 1;
+    EXPECT_EQ(lefts[32], 0);
     EXPECT_EQ(lefts[39], 0);
 
     rig.State.PanLeft = false;

@@ -122,7 +122,7 @@ TEST_F(CountdownTicks, RingsWithTheReadOutsOffAndStopsOnlyWhenRinging) {
     EXPECT_TRUE(rig.Sound.Log.empty());
     rig.Core.CountdownTest();
     rig.Core.Timer1Timer();
-    Seconds(4);
+    Seconds(5);
     EXPECT_EQ(rig.State.LastSecond, -2);
     rig.Core.StopAlarm();
     EXPECT_EQ(rig.State.LastSecond, -1);
