@@ -1,0 +1,37 @@
+# make run   - set up, build and start the clock
+# make test  - set up, build and run every test (what CI runs)
+# make art   - rebuild the pictures, sounds and contact sheet from art/
+# make bench - frame benchmark and the running window's CPU and memory
+
+BUILD ?= build
+
+.PHONY: run test art bench setup build
+
+setup:
+	@bash tools/setup.sh
+
+build: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DTOKIVU_BUILD_ART=ON >/dev/null
+	@cmake --build $(BUILD)
+
+run:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display to show the clock on: run it inside a desktop session, or under a virtual one with: xvfb-run -a make run"; \
+	  exit 1; \
+	fi
+	@$(MAKE) --no-print-directory build
+	@$(BUILD)/tokivu
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure --timeout 900
+	@bash fuzz/run.sh 60
+	@bash fuzz/run_ini.sh 60
+
+art: setup
+	@cmake -S . -B build-art -G Ninja -DTOKIVU_BUILD_ART=ON -DTOKIVU_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build-art --target tokivu-artgen
+	@build-art/tools/artgen/tokivu-artgen --art art --out resources --sheet docs/contact-sheet.png
+
+bench: build
+	@$(BUILD)/bench/tokivu-bench
+	@bash bench/window_usage.sh $(BUILD)/tokivu

@@ -1,0 +1,109 @@
+# Shared steps of the end-to-end cases: a real X server with a window
+# manager, a real sound server, the clock run from a temporary folder, and
+# screenshots. Sourced by tests/e2e/run; every case is a function of its own.
+
+E2E_TMP=$(mktemp -d /tmp/tokivu-e2e.XXXXXX)
+E2E_PIDS=()
+ROOT_COLOR="#20a040"   # what lies beneath the clock
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  pulseaudio --kill 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+
+fail() { echo "FAIL: $*" >&2; return 1; }
+note() { echo "  $*"; }
+
+# A free display number, Xvfb on it, the root painted, openbox managing it.
+start_x() {
+  local n
+  for n in $(seq 90 140); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+  export DISPLAY=":$n"
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start" || return 1
+  xsetroot -solid "$ROOT_COLOR"
+  openbox >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+}
+
+# A private PulseAudio with a null sink; the clock plays into it.
+start_pulse() {
+  export PULSE_RUNTIME_PATH="$E2E_TMP/pulse"
+  export XDG_RUNTIME_DIR="$E2E_TMP/xdg"
+  mkdir -p "$PULSE_RUNTIME_PATH" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  pulseaudio -D --system=false --exit-idle-time=-1 -n \
+    --load="module-null-sink sink_name=tokivu_sink" \
+    --load=module-native-protocol-unix >"$E2E_TMP/pulse.log" 2>&1 || fail "pulseaudio did not start" || return 1
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl set-default-sink tokivu_sink
+}
+
+# Copies the clock into a fresh folder (its settings live beside it) and
+# starts it there. $1: folder name; optional $2: settings text.
+CLOCK_DIR=""
+CLOCK_PID=""
+CLOCK_WID=""
+start_clock() {
+  CLOCK_DIR="$E2E_TMP/$1"
+  mkdir -p "$CLOCK_DIR"
+  cp "$TOKIVU" "$CLOCK_DIR/tokivu"
+  [ -n "${2:-}" ] && printf '%s' "$2" >"$CLOCK_DIR/Tokivu.ini"
+  (cd "$CLOCK_DIR" && exec ./tokivu >"$CLOCK_DIR/out.log" 2>&1) &
+  CLOCK_PID=$!
+  E2E_PIDS+=("$CLOCK_PID")
+  CLOCK_WID=""
+  for _ in $(seq 100); do
+    CLOCK_WID=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1)
+    [ -n "$CLOCK_WID" ] && break
+    sleep 0.1
+  done
+  [ -n "$CLOCK_WID" ] || fail "the clock window did not appear" || return 1
+  sleep 0.5
+}
+
+# Stops the clock the way the desktop does (SIGTERM) and waits for it.
+stop_clock() {
+  kill -TERM "$CLOCK_PID" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$CLOCK_PID" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$CLOCK_PID" 2>/dev/null || fail "the clock did not end" || return 1
+}
+
+wait_clock_exit() {
+  for _ in $(seq 50); do kill -0 "$CLOCK_PID" 2>/dev/null || return 0; sleep 0.1; done
+  fail "the clock did not end"
+}
+
+# The window's top-left corner on the screen: "X Y".
+window_pos() {
+  xwininfo -id "$CLOCK_WID" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
+}
+
+screenshot() { import -window root "$1" 2>/dev/null; }
+
+# The pixel of a PNG at x y, as "R,G,B".
+pixel() { python3 "$E2E_DIR/img.py" pixel "$1" "$2" "$3"; }
+
+# Clicks with a real press and release, a short pause between them.
+click_at() {  # window-relative x y, button
+  local pos x y
+  pos=$(window_pos); x=${pos% *}; y=${pos#* }
+  xdotool mousemove $((x + $1)) $((y + $2))
+  sleep 0.15
+  xdotool mousedown "$3"
+  sleep 0.12
+  xdotool mouseup "$3"
+  sleep 0.3
+}
+
+key() {
+  xdotool windowactivate --sync "$CLOCK_WID" 2>/dev/null || xdotool windowfocus "$CLOCK_WID"
+  xdotool key --delay 120 "$@"
+  sleep 0.3
+}
