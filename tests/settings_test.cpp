@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,17 +277,10 @@ TEST(SaveSettings, FollowsASymlinkAndKeepsIt) {
     EXPECT_EQ(Entries(folder.Path() / "real"), std::set<std::string>{"clock.ini"});
 }
 
-// Whether the permission bits stop this process; they do not stop root.
-bool PermissionsApply(const fs::path& lockedFolder) {
-    const fs::path probe = lockedFolder / "probe";
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) return true;
-    close(fd);
-    unlink(probe.c_str());
-    return false;
-}
+// Root passes the permission bits, so the tests relying on them skip there.
+bool PermissionBitsStopUs(const fs::path& path) { return access(path.c_str(), W_OK) != 0; }
 
-void ExpectRefusal(const TempFolder& folder, const std::string& exeDir) {
+void ExpectRefusal(const std::string& exeDir) {
     try {
         SaveSettings(exeDir, Settings(false, 1, false, false, 1, 1));
         ADD_FAILURE() << "the save was not refused";
@@ -294,7 +288,6 @@ void ExpectRefusal(const TempFolder& folder, const std::string& exeDir) {
         EXPECT_NE(std::string(e.what()).find(tokivu::SettingsFilePath(exeDir)), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("Cannot write the settings file"), std::string::npos) << e.what();
     }
-    (void)folder;
 }
 
 TEST(SaveSettings, RefusalsThrowAndLeaveEverythingAsItWas) {
@@ -303,7 +296,7 @@ TEST(SaveSettings, RefusalsThrowAndLeaveEverythingAsItWas) {
         TempFolder folder;
         fs::create_directory(folder.Ini());
         WriteFile(folder.Ini() / "inside", "kept");
-        ExpectRefusal(folder, folder.ExeDir());
+        ExpectRefusal(folder.ExeDir());
         EXPECT_EQ(ReadFile(folder.Ini() / "inside"), "kept");
         EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
         EXPECT_EQ(Load(folder), StoredSettings{});
@@ -311,14 +304,14 @@ TEST(SaveSettings, RefusalsThrowAndLeaveEverythingAsItWas) {
     {
         SCOPED_TRACE("a missing folder");
         TempFolder folder;
-        ExpectRefusal(folder, (folder.Path() / "gone").string() + "/");
+        ExpectRefusal((folder.Path() / "gone").string() + "/");
         EXPECT_TRUE(Entries(folder.Path()).empty());
     }
     {
         SCOPED_TRACE("a file in place of the folder");
         TempFolder folder;
         WriteFile(folder.Path() / "file", "kept");
-        ExpectRefusal(folder, (folder.Path() / "file").string() + "/");
+        ExpectRefusal((folder.Path() / "file").string() + "/");
         EXPECT_EQ(ReadFile(folder.Path() / "file"), "kept");
     }
     {
@@ -326,10 +319,39 @@ TEST(SaveSettings, RefusalsThrowAndLeaveEverythingAsItWas) {
         TempFolder folder;
         ASSERT_EQ(mkfifo(folder.Ini().c_str(), 0600), 0);
         EXPECT_EQ(Load(folder), StoredSettings{});
-        ExpectRefusal(folder, folder.ExeDir());
+        ExpectRefusal(folder.ExeDir());
         EXPECT_TRUE(fs::is_fifo(folder.Ini()));
         EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
     }
+}
+
+TEST(SaveSettings, AFailedWriteKeepsTheOldFile) {
+    // A file size limit makes the write fail halfway, like a full disk, even for root.
+    TempFolder folder;
+    const std::string old = "[Tokivu]\nsound=0\n";
+    WriteFile(folder.Ini(), old);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{30, 30};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            SaveSettings(folder.ExeDir(), StoredSettings{});
+        } catch (const SettingsWriteError& e) {
+            const bool named = std::string(e.what()).find(folder.Ini().string()) != std::string::npos;
+            _exit(named ? 0 : 2);
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused, 2: message without the file, 3: other exception";
+    EXPECT_EQ(ReadFile(folder.Ini()), old);
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
 }
 
 TEST(SaveSettings, ReadOnlyFolderOrFileIsRefused) {
@@ -338,13 +360,16 @@ TEST(SaveSettings, ReadOnlyFolderOrFileIsRefused) {
         SCOPED_TRACE(lockFolder ? "read-only folder" : "read-only file");
         TempFolder folder;
         WriteFile(folder.Ini(), old);
-        fs::permissions(folder.Ini(), fs::perms::owner_read);
-        fs::permissions(folder.Path(), lockFolder ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
-        if (!PermissionsApply(lockFolder ? folder.Path() : folder.Path() / "none")) {
-            // Root bypasses the permission bits; the folder refusals above cover that case.
+        if (lockFolder) {
+            fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+        } else {
+            fs::permissions(folder.Ini(), fs::perms::owner_read);
+        }
+        if (!PermissionBitsStopUs(lockFolder ? folder.Path() : folder.Ini())) {
+            // The refusals above that stop root too cover this case.
             GTEST_SKIP() << "running as a user the permission bits do not stop";
         }
-        ExpectRefusal(folder, folder.ExeDir());
+        ExpectRefusal(folder.ExeDir());
         fs::permissions(folder.Path(), fs::perms::owner_all);
         EXPECT_EQ(ReadFile(folder.Ini()), old);
         EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
@@ -355,9 +380,9 @@ TEST(SaveSettings, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
     TempFolder folder;
     WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n");
     fs::permissions(folder.Ini(), fs::perms::none);
-    if (std::ifstream(folder.Ini()).is_open()) GTEST_SKIP() << "running as a user the permission bits do not stop";
+    if (access(folder.Ini().c_str(), R_OK) == 0) GTEST_SKIP() << "running as a user the permission bits do not stop";
     EXPECT_EQ(Load(folder), StoredSettings{});
-    ExpectRefusal(folder, folder.ExeDir());
+    ExpectRefusal(folder.ExeDir());
     fs::permissions(folder.Ini(), fs::perms::owner_read);
     EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=0\n");
 }
