@@ -68,7 +68,7 @@ std::vector<double> tick(const std::vector<Mode>& modes, double length, double c
         const double w = noise.next();
         v += contact * (w - prev) * std::exp(-t / 0.0005);
         prev = w;
-        out[static_cast<std::size_t>(i)] = v * taper(t, length, length * 0.4);
+        out[static_cast<std::size_t>(i)] = v * taper(t, length, length * 0.3);
     }
     return out;
 }
@@ -106,7 +106,7 @@ std::vector<std::uint8_t> synthTickTock()
     std::vector<std::uint8_t> samples(kTickSamples, 128);
     // Tick: the balance wheel's ~1.2 kHz knock with a dull body under it.
     place(samples,
-          tick({{1200, 1.0, 0.0055}, {1870, 0.42, 0.0030}, {760, 0.38, 0.0068}, {2950, 0.12, 0.0010}}, 0.025,
+          tick({{1200, 1.0, 0.0075}, {1870, 0.40, 0.0038}, {760, 0.36, 0.0085}, {2950, 0.12, 0.0010}}, 0.025,
                0.22, 0x7a11c0de),
           0, 24);
     // Tock: lower and softer, inside 0.267..0.281 s.
