@@ -158,6 +158,16 @@ TEST(Resources, EveryBitmapHasItsSizeHeaderAndColourTable)
             EXPECT_EQ((b[at + 2] << 16) | (b[at + 1] << 8) | b[at], v) << "entry " << i;
             EXPECT_EQ(b[at + 3], 0) << "entry " << i;
         }
+
+        // Left pixel in the high nibble: in an odd-width row the last pixel's
+        // partner nibble is padding, and all padding is zero.
+        int dirtyPadding = 0;
+        for (int y = 0; y < e.height; ++y)
+            for (std::uint32_t nibble = e.width; nibble < rowSize * 2; ++nibble) {
+                const std::uint8_t byte = b[118 + y * rowSize + nibble / 2];
+                dirtyPadding += (nibble % 2 == 0 ? byte >> 4 : byte & 0x0f) != 0;
+            }
+        EXPECT_EQ(dirtyPadding, 0);
     }
 }
 
@@ -337,8 +347,8 @@ TEST(Resources, TickTockIsATickAndASofterTockInSilence)
     EXPECT_LE(tick.peak(0.533, 0.5573), 3);
 
     // Exact silence between the sounds keeps the loop even and clean.
-    for (const auto& [from, to] : {std::pair{0.030, 0.267}, {0.281, 0.533}})
-        EXPECT_EQ(tick.peak(from, to), 0) << from << ".." << to << " s";
+    for (const auto& [from, to] : {std::pair{30, 267}, {281, 533}})
+        EXPECT_EQ(tick.peak(from / 1000.0, to / 1000.0), 0) << from << ".." << to << " ms";
 }
 
 TEST(Resources, AlarmUsesFullScaleThenFallsSilent)
