@@ -46,6 +46,13 @@ std::optional<KeyLine> ParseKeyLine(std::string_view line) {
 }  // namespace
 
 IniText::IniText(std::string_view text) {
+    // Editors on Windows may start the file with a UTF-8 byte order mark; it
+    // must not hide a section header on the first line.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (text.starts_with(kBom)) {
+        bom_ = kBom;
+        text.remove_prefix(kBom.size());
+    }
     bool endSeen = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -125,7 +132,7 @@ void IniText::Set(std::string_view section, std::string_view key, std::string_vi
 }
 
 std::string IniText::Text() const {
-    std::string text;
+    std::string text = bom_;
     for (const Line& line : lines_) {
         text += line.content;
         text += line.end;

@@ -13,8 +13,8 @@ namespace tokivu {
 // "key=value" lines, names compared without regard to ASCII letter case,
 // blanks (space, tab, CR, VT, FF) around names and values ignored, lines
 // starting with ';' are comments, and the first matching section and the
-// first matching key in it win. Any bytes are accepted: lines that fit none
-// of these forms are kept but mean nothing.
+// first matching key in it win. A UTF-8 byte order mark is skipped. Any bytes
+// are accepted: lines that fit none of these forms are kept but mean nothing.
 class IniText {
 public:
     explicit IniText(std::string_view text = {});
@@ -40,6 +40,7 @@ private:
     std::size_t SectionEnd(std::size_t header) const;
     void InsertLine(std::size_t at, std::string content);
 
+    std::string bom_;
     std::vector<Line> lines_;
     std::string newline_ = "\n";
 };

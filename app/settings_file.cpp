@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -30,7 +31,8 @@ constexpr int kWindowWidth = 189;
 constexpr int kMinTop = -18;
 
 struct FileRead {
-    enum Kind { Missing, Text, TooLarge, Failed };
+    // Foreign: too large or UTF-16, so not a settings text of ours.
+    enum Kind { Missing, Text, Foreign, Failed };
     Kind kind = Missing;
     std::string text;
     int error = 0;
@@ -55,7 +57,7 @@ FileRead ReadSettingsFile(const std::string& path) {
     }
     result.mode = info.st_mode & 07777;
     if (static_cast<uint64_t>(info.st_size) > kSettingsFileLimit) {
-        result.kind = FileRead::TooLarge;
+        result.kind = FileRead::Foreign;
         close(fd);
         return result;
     }
@@ -75,12 +77,17 @@ FileRead ReadSettingsFile(const std::string& path) {
         if (got == 0) break;
         text.append(chunk, static_cast<std::size_t>(got));
         if (text.size() > kSettingsFileLimit) {
-            result.kind = FileRead::TooLarge;
+            result.kind = FileRead::Foreign;
             close(fd);
             return result;
         }
     }
     close(fd);
+    // Appending 8-bit lines to a UTF-16 file would leave a mix of both.
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        result.kind = FileRead::Foreign;
+        return result;
+    }
     result.kind = FileRead::Text;
     result.text = std::move(text);
     return result;
@@ -217,7 +224,7 @@ void SaveSettings(const std::string& exeDir, const StoredSettings& settings) {
 
     const FileRead old = ReadSettingsFile(target);
     // A file we cannot read may hold something we would lose; an oversized
-    // one is not a settings file any more and is replaced by a fresh one.
+    // or UTF-16 one is no settings text of ours and is replaced by a fresh one.
     if (old.kind == FileRead::Failed) ThrowWriteError(path, old.error);
     std::optional<mode_t> mode;
     if (old.kind != FileRead::Missing) {

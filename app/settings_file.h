@@ -23,15 +23,15 @@ public:
 };
 
 // Files above this size are not read: they give the defaults, and a save
-// replaces them with a fresh file.
+// replaces them with a fresh file. So do UTF-16 files (with a byte order mark).
 inline constexpr std::size_t kSettingsFileLimit = 1 << 20;
 
 // exeDir + "Tokivu.ini"; a missing trailing '/' is supplied.
 std::string SettingsFilePath(const std::string& exeDir);
 
 // Reads exeDir/Tokivu.ini. Never fails: whatever cannot be read (no file, an
-// unreadable or oversized file, a missing section or key, a bad number) gives
-// that key's default. The position is then kept on the primary screen.
+// unreadable, oversized or UTF-16 file, a missing section or key, a bad
+// number) gives that key's default. The position is then kept on the primary screen.
 StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int screenHeight);
 
 // Writes the six keys into exeDir/Tokivu.ini, leaving the rest of the file as

@@ -181,8 +181,9 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
         {"comments ignored", "[Tokivu]\n;sound=0\n  ; color=4\nsound 0\n", defaults},
         {"CRLF", "[Tokivu]\r\nsound=0\r\ncolor=4\r\n", Settings(false, 4, true, true, 5, 7)},
         {"no line end at the end", "[Tokivu]\nx_=100", with([](auto& s) { s.Left = 100; })},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF[Tokivu]\nsound=0\n", with([](auto& s) { s.SoundOn = false; })},
         {"header without ]", "[Tokivu\nsound=0\n", defaults},
-        {"binary around", "\xff\xfe\0garbage\0\n[Tokivu]\nsound=0\ncolor=1\0\n"s,
+        {"binary around", "\x01\xff\0garbage\0\n[Tokivu]\nsound=0\ncolor=1\0\n"s,
          with([](auto& s) { s.SoundOn = false; })},
         {"long value cut", "[Tokivu]\nx_=" + std::string(1030, '0') + "123\n", with([](auto& s) { s.Left = 0; })},
         {"long lines", std::string(300000, 'x') + "\n[Tokivu]\n" + std::string(300000, '=') + "\ny_=9\n",
@@ -237,6 +238,8 @@ TEST(SaveSettings, ChangesOnlyTheValuesInAnExistingFile) {
          "[Tokivu]\nx_=-149\nx_=2\ny_=728\nsound=0\ncolor=-1\nanaMode=1\ndigMode=0\n[TOKIVU]\nsound=1\n"},
         {"commented keys stay comments", "[Tokivu]\n;sound=1\n",
          "[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=0\nx_=-149\ny_=728\n;sound=1\n"},
+        {"UTF-8 byte order mark kept", "\xEF\xBB\xBF[Tokivu]\r\nsound=1\r\ncolor=-1\r\nanaMode=1\r\n",
+         "\xEF\xBB\xBF[Tokivu]\r\nsound=0\r\ncolor=-1\r\nanaMode=1\r\ndigMode=0\r\nx_=-149\r\ny_=728\r\n"},
         {"binary bytes kept", "\0\xff\n[Tokivu]\nsound=\0\n"s,
          "\0\xff\n[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=0\nx_=-149\ny_=728\n"s},
     };
@@ -254,16 +257,35 @@ TEST(SaveSettings, ChangesOnlyTheValuesInAnExistingFile) {
     }
 }
 
-TEST(SaveSettings, ReplacesAnOversizedFileWithAFreshOne) {
-    TempFolder folder;
-    {
-        WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n");
+TEST(SaveSettings, ForeignFilesGiveDefaultsAndAreReplacedByAFreshOne) {
+    std::string utf16 = "\xFF\xFE"s;
+    for (const char c : "[Tokivu]\r\nsound=0\r\n"s) utf16 += {c, '\0'};
+    const struct {
+        const char* name;
+        std::string text;
+        std::uintmax_t size;
+    } cases[] = {
         // Sparse, so 100 MB cost no disk.
-        ASSERT_EQ(truncate(folder.Ini().c_str(), 100'000'000), 0);
+        {"100 MB", "[Tokivu]\nsound=0\n", 100'000'000},
+        {"just over the limit", "[Tokivu]\nsound=0\n", tokivu::kSettingsFileLimit + 1},
+        {"UTF-16", utf16, utf16.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteFile(folder.Ini(), c.text);
+        fs::resize_file(folder.Ini(), c.size);
+        EXPECT_EQ(Load(folder), StoredSettings{});
+        SaveSettings(folder.ExeDir(), Settings(true, 3, true, true, 5, 7));
+        EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=1\ncolor=3\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
     }
-    EXPECT_EQ(Load(folder), StoredSettings{});
-    SaveSettings(folder.ExeDir(), Settings(true, 3, true, true, 5, 7));
-    EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=1\ncolor=3\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
+    {
+        SCOPED_TRACE("at the limit it is still read");
+        TempFolder folder;
+        WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n" + std::string(tokivu::kSettingsFileLimit - 17, '\n'));
+        ASSERT_EQ(fs::file_size(folder.Ini()), tokivu::kSettingsFileLimit);
+        EXPECT_FALSE(Load(folder).SoundOn);
+    }
 }
 
 TEST(SaveSettings, FollowsASymlinkAndKeepsIt) {
