@@ -207,7 +207,7 @@ int runPreview(const Options& o)
     if (fs::exists(artDir / "dither.txt"))
         art.pairs = parseDitherPairs(readText(artDir / "dither.txt"));
 
-    const auto scenes = idsWithPrefix(svg, "scene-X");
+    const auto scenes = sceneLayerIds(svg);
     std::string scene = scenes.empty() ? "" : scenes.front();
     std::string eyes = "eyes-closed", mouth = "mouth-closed";
     if (o.frame) {

@@ -30,12 +30,24 @@ ArtSources loadArtSources(const fs::path& dir)
     return art;
 }
 
+std::vector<std::string> sceneLayerIds(std::string_view svg)
+{
+    // Only whole layer ids: "scene-X2-cloud" inside scene-X2 is not a layer of its own.
+    std::vector<std::string> out;
+    for (std::string& id : idsWithPrefix(svg, "scene-X")) {
+        const bool digits = id.size() > 7 && id.find_first_not_of("0123456789", 7) == std::string::npos;
+        if (digits && std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(std::move(id));
+    }
+    return out;
+}
+
 std::vector<std::string> hiddenLayers(std::string_view svg, std::string_view scene, std::string_view eyes,
                                       std::string_view mouth)
 {
     std::vector<std::string> hidden;
-    for (std::string& id : idsWithPrefix(svg, "scene-X"))
-        if (id != scene && std::find(hidden.begin(), hidden.end(), id) == hidden.end())
+    for (std::string& id : sceneLayerIds(svg))
+        if (id != scene)
             hidden.push_back(std::move(id));
     for (std::string_view id : kEyeLayers)
         if (id != eyes)

@@ -31,6 +31,9 @@ struct Picture {
     IndexImage pixels;
 };
 
+// The scene-X<n> layer ids of a pose file, in document order.
+std::vector<std::string> sceneLayerIds(std::string_view svg);
+
 // Layers to hide so that exactly `scene`, `eyes` and `mouth` show; an empty
 // name hides its whole group.
 std::vector<std::string> hiddenLayers(std::string_view svg, std::string_view scene, std::string_view eyes,
