@@ -1,0 +1,49 @@
+#include "media/sound_cues.h"
+
+#include <QFile>
+#include <filesystem>
+#include <system_error>
+
+#include "media/resource_error.h"
+
+// The resources are compiled into a static library; naming their initializer
+// keeps the linker from dropping them from a program that plays the sounds.
+static void RegisterResources() { Q_INIT_RESOURCE(resources); }
+
+namespace tokivu {
+
+void SoundCues::LoadSound(const std::string& name, int index) {
+    static const bool registered = (RegisterResources(), true);
+    (void)registered;
+    QFile resource(QStringLiteral(":/WAV/") + QString::fromStdString(name));
+    if (!resource.open(QIODevice::ReadOnly)) throw ResourceError(name);
+    const QByteArray bytes = resource.readAll();
+    slots_.at(static_cast<size_t>(index)) =
+        std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+}
+
+void SoundCues::PlayMemory(int index, uint32_t flags) {
+    backend_.PlaySound(SoundSource{Slot(index), {}}, flags);
+}
+
+void SoundCues::PlayClick() { PlayMemory(ClickSound, SoundAsync | SoundNoDefault | SoundMemory); }
+
+void SoundCues::PlayTicking() {
+    if (!state_.SoundOn) return;
+    PlayMemory(TickSound, SoundAsync | SoundNoDefault | SoundMemory | SoundLoop);
+}
+
+void SoundCues::PlayAlarm() {
+    // Looked up anew every time: the user may drop the file in while the clock runs.
+    const std::string path = AlarmPath();
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        backend_.PlaySound(SoundSource{nullptr, path}, SoundAsync | SoundNoDefault | SoundLoop);
+    } else {
+        PlayMemory(ClickSound, SoundAsync | SoundNoDefault | SoundMemory | SoundLoop);
+    }
+}
+
+void SoundCues::StopSound() { backend_.PlaySound(SoundSource{}, SoundSync); }
+
+}  // namespace tokivu
