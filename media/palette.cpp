@@ -1,5 +1,7 @@
 #include "media/palette.h"
 
+#include <cstddef>
+
 namespace tokivu {
 
 const std::array<PaletteLevels, 32> PaletteTable{{
@@ -13,7 +15,7 @@ const std::array<PaletteLevels, 32> PaletteTable{{
 
 ClockPalette MakePalette() {
     ClockPalette palette{};
-    for (size_t i = 0; i < PaletteTable.size(); ++i) {
+    for (std::size_t i = 0; i < PaletteTable.size(); ++i) {
         const PaletteLevels& l = PaletteTable[i];
         palette[i] = {static_cast<uint8_t>(l.Red * 17), static_cast<uint8_t>(l.Green * 17),
                       static_cast<uint8_t>(l.Blue * 17), 0};

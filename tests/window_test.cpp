@@ -1,5 +1,6 @@
 // The window on Qt's offscreen platform: creation and destruction, the panel
 // and its zones, the keys, the error box.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -75,6 +76,7 @@ protected:
 };
 
 TEST_F(Window, HiddenUntilTheFirstTickThenShapedAndShowingSceneOne) {
+    WriteSettings("[Tokivu]\nanaMode=0\ndigMode=0\n");
     TFMC w(WindowSeams{&time, &random, &sound, ExeDir()});
     w.Timer1().stop();
     w.FormCreate();
