@@ -26,10 +26,14 @@ start_x() {
   E2E_PIDS+=($!)
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start" || return 1
-  xsetroot -solid "$ROOT_COLOR"
   openbox >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  sleep 0.3
+  # A solid root picture (after openbox, which clears the root), so that a
+  # see-through corner is easy to tell.
+  convert -size 1024x768 "xc:$ROOT_COLOR" "$E2E_TMP/root.png"
+  display -window root "$E2E_TMP/root.png" 2>/dev/null || true
 }
 
 # A private PulseAudio with a null sink; the clock plays into it.
@@ -60,12 +64,12 @@ start_clock() {
   E2E_PIDS+=("$CLOCK_PID")
   CLOCK_WID=""
   for _ in $(seq 100); do
-    CLOCK_WID=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1)
+    CLOCK_WID=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1 || true)
     [ -n "$CLOCK_WID" ] && break
     sleep 0.1
   done
   [ -n "$CLOCK_WID" ] || fail "the clock window did not appear" || return 1
-  sleep 0.5
+  sleep 1
 }
 
 # Stops the clock the way the desktop does (SIGTERM) and waits for it.
