@@ -329,6 +329,7 @@ int runGenerate(const Options& o)
 
     int differences = 0;
     if (o.check) {
+        int matching = 0;
         for (const auto& [name, bytes] : files) {
             const auto committed = readBytes(fs::path(o.out) / name);
             if (!committed) {
@@ -337,6 +338,8 @@ int runGenerate(const Options& o)
             } else if (*committed != bytes) {
                 std::cout << "differs: " << name << "\n";
                 ++differences;
+            } else {
+                ++matching;
             }
         }
         for (const auto& name : skipped)
@@ -344,8 +347,7 @@ int runGenerate(const Options& o)
                 std::cout << "differs: " << name << " is present but its source is not\n";
                 ++differences;
             }
-        std::cout << files.size() - static_cast<std::size_t>(std::min<int>(differences, static_cast<int>(files.size())))
-                  << " of " << files.size() << " generated files match " << o.out << "\n";
+        std::cout << matching << " of " << files.size() << " generated files match " << o.out << "\n";
     } else {
         fs::create_directories(o.out);
         int written = 0;
