@@ -1,0 +1,110 @@
+# The control panel with a real mouse and a real sound server: the panel
+# freezes the clock, the bell zone's test countdown ends in the clatter alarm,
+# a right click stops it and opens the panel again, END saves and closes.
+
+share_at_least() { python3 -c "import sys; sys.exit(0 if $1 >= $2 else 1)"; }
+
+# Prints "restart alarm_start ringing_until end" in seconds from the
+# recording. The bell zone's feedback restarts the ticking loop from its
+# beginning as the panel closes; the ticks after that lie on a grid of the
+# loop's period up to the alarm, so the first tick of that chain is when the
+# panel closed. The alarm is the first full-scale hit; the last one ends it.
+alarm_times() {
+  python3 - "$1" <<'EOF'
+import sys
+d = open(sys.argv[1], 'rb').read()
+rate, period = 22050, 12289 / 22050
+amp = [abs(b - 128) for b in d]
+loud = [i for i, a in enumerate(amp) if a >= 90]
+if not loud:
+    print("none none none %.3f" % (len(d) / rate)); sys.exit()
+alarm = loud[0]
+onsets, last = [], None
+for i, a in enumerate(amp[:alarm]):
+    if a >= 12:
+        if last is None or i - last > rate // 5:
+            onsets.append(i / rate)
+        last = i
+restart = "none"
+if onsets:
+    t = onsets[-1]
+    while any(abs(o - (t - period)) < 0.005 for o in onsets):
+        t = min(onsets, key=lambda o: abs(o - (t - period)))
+    restart = "%.3f" % t
+print(restart, "%.3f" % (alarm / rate), "%.3f" % (loud[-1] / rate), "%.3f" % (len(d) / rate))
+EOF
+}
+
+case_70_panel_bell_alarm_and_stop() {
+  start_clock panel $'[Tokivu]\nsound=1\n'
+  read -r wx wy < <(window_pos)
+  parec -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$E2E_TMP/alarm.raw" 2>/dev/null &
+  local rec=$!
+  sleep 1.5
+
+  click_at 40 90 3   # opens the panel, acts on nothing
+  screenshot "$E2E_TMP/panel1.png"
+  local share
+  share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/panel1.png" "$wx" "$wy" "$RESOURCES/Z.bmp" 0 0)
+  note "panel on screen: $share of the pixels equal"
+  share_at_least "$share" 0.99 || fail "the panel is not shown"
+  sleep 1.2
+  screenshot "$E2E_TMP/panel2.png"
+  share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/panel2.png" "$wx" "$wy" "$E2E_TMP/panel1.png" "$wx" "$wy")
+  share_at_least "$share" 1 || fail "the clock did not stand still under the panel"
+
+  click_at 116 52 3  # the bell: a five-second test countdown
+  screenshot "$E2E_TMP/countdown.png"
+  share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/countdown.png" "$wx" "$wy" "$RESOURCES/Z.bmp" 0 0)
+  share_at_least 0.5 "$share" || fail "the panel did not close"
+  sleep 7
+  click_at 40 90 3   # stops the alarm and opens the panel in the same release
+  screenshot "$E2E_TMP/panel3.png"
+  share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/panel3.png" "$wx" "$wy" "$RESOURCES/Z.bmp" 0 0)
+  share_at_least "$share" 0.99 || fail "the stopping click did not open the panel"
+  sleep 2
+  kill "$rec"
+  wait "$rec" 2>/dev/null || true
+
+  read -r restart alarm last end < <(alarm_times "$E2E_TMP/alarm.raw")
+  note "panel closed at $restart s, alarm from $alarm s to $last s, recording ends at $end s"
+  [ "$alarm" != none ] || fail "no alarm was heard"
+  [ "$restart" != none ] || fail "no ticking before the alarm"
+  python3 -c "import sys; d = $alarm - $restart; sys.exit(0 if 3.9 <= d <= 5.2 else 1)" \
+    || fail "the alarm did not start 4 to 5 s after the panel closed"
+  python3 -c "import sys; sys.exit(0 if $last - $alarm >= 5 else 1)" || fail "the alarm did not loop"
+  python3 -c "import sys; sys.exit(0 if $end - $last >= 1.5 else 1)" || fail "the alarm did not stop"
+  stop_clock
+}
+
+case_80_end_saves_and_the_next_start_reads_it_back() {
+  start_clock end_zone $'[Tokivu]\nsound=0\n'
+  read -r x0 y0 < <(window_pos)
+  xdotool mousemove $((x0 + 94)) $((y0 + 120))
+  sleep 0.2
+  xdotool mousedown 1
+  for i in $(seq 1 6); do sleep 0.06; xdotool mousemove $((x0 + 94 + 15 * i)) $((y0 + 120 + 5 * i)); done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.4
+  read -r x1 y1 < <(window_pos)
+  click_at 40 90 3        # panel
+  click_at 110 113 3      # ANALOG off
+  click_at 40 90 3        # panel
+  click_at 115 12 3       # END
+  wait_clock_exit
+  note "saved: $(tr '\n' ' ' <"$CLOCK_DIR/Tokivu.ini")"
+  local expected
+  expected=$(printf '[Tokivu]\nsound=0\ncolor=-1\nanaMode=0\ndigMode=1\nx_=%s\ny_=%s' "$x1" "$y1")
+  [ "$(cat "$CLOCK_DIR/Tokivu.ini")" = "$expected" ] || fail "the settings file is not as expected"
+
+  (cd "$CLOCK_DIR" && exec ./tokivu >>"$CLOCK_DIR/out.log" 2>&1) &
+  CLOCK_PID=$!
+  sleep 1.5
+  CLOCK_WID=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1 || true)
+  [ -n "$CLOCK_WID" ] || fail "the clock did not start again"
+  read -r x2 y2 < <(window_pos)
+  note "started again at $x2,$y2"
+  [ "$x2,$y2" = "$x1,$y1" ] || fail "the saved position was not read back"
+  stop_clock
+}
