@@ -63,8 +63,6 @@ QtSoundBackend::~QtSoundBackend() {
 void QtSoundBackend::PlaySound(const SoundSource& sound, uint32_t flags) {
     const uint64_t request = ++request_;
     Release();
-    // Closing a sink may run the event loop, and with it a newer request.
-    if (request != request_) return;
 
     const bool fromMemory = (flags & SoundMemory) != 0;
     if (fromMemory ? !sound.Image : sound.Path.empty()) return;  // the stop request
@@ -126,8 +124,9 @@ std::optional<QtSoundBackend::Prepared> QtSoundBackend::Prepare(const WaveFile& 
 }
 
 void QtSoundBackend::Start(const QAudioDevice& device, const Prepared& sound, bool loop) {
-    // The sink's own buffer size is kept: a smaller one gave silence.
-    auto* sink = new QAudioSink(device, sound.Format, this);
+    // The sink's own buffer size is kept: a smaller one gave silence. No
+    // parent: a stopped sink is left to the event loop to delete.
+    auto* sink = new QAudioSink(device, sound.Format);
     auto* source = new LoopingAudioDevice(sound.Pcm, loop, sink);
     source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     sink_ = sink;
@@ -139,14 +138,14 @@ void QtSoundBackend::Start(const QAudioDevice& device, const Prepared& sound, bo
     connect(sink, &QAudioSink::stateChanged, this,
             [this, request](QAudio::State state) { OnStateChanged(request, state); });
     sink->start(source);
-    if (sink_ == sink && sink->state() == QAudio::StoppedState) ReleaseLater();
+    if (sink_ == sink && sink->state() == QAudio::StoppedState) Release();
 }
 
 void QtSoundBackend::OnStateChanged(uint64_t request, QAudio::State state) {
     if (request != request_ || !sink_) return;
     if (state == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
         // The server went away or refused the stream: silence, until the next request.
-        ReleaseLater();
+        Release();
     } else if (state == QAudio::IdleState && source_->atEnd() && !ending_) {
         // The sink turns idle when it has taken the last sample, with its buffer
         // still to play: closing it now would cut the sound's end. An idle sink
@@ -154,7 +153,7 @@ void QtSoundBackend::OnStateChanged(uint64_t request, QAudio::State state) {
         ending_ = true;
         const qint64 bufferedMs = sink_->format().durationForBytes(sink_->bufferSize()) / 1000;
         QTimer::singleShot(bufferedMs + EndMarginMs, this, [this, request] {
-            if (request == request_) ReleaseLater();
+            if (request == request_) Release();
         });
     }
 }
@@ -182,16 +181,10 @@ void QtSoundBackend::Release() {
     source_ = nullptr;
     if (!sink) return;
     disconnect(sink, nullptr, this, nullptr);
-    sink->stop();
-    delete sink;
-}
-
-void QtSoundBackend::ReleaseLater() {
-    // Called from the sink's own signal: it may still be on the stack.
-    QAudioSink* sink = std::exchange(sink_, nullptr);
-    source_ = nullptr;
-    if (!sink) return;
-    disconnect(sink, nullptr, this, nullptr);
+    // Stopping is immediate. Deleting is not done here: Qt's PulseAudio sink
+    // runs the event loop in its destructor, and the caller (the window being
+    // destroyed, or the sink's own signal) must not see timers fire inside a
+    // sound request.
     sink->stop();
     sink->deleteLater();
 }

@@ -52,7 +52,6 @@ private:
     void WaitForEnd();
     void OnStateChanged(uint64_t request, QAudio::State state);
     void Release();
-    void ReleaseLater();
 
     std::vector<CacheEntry> cache_;  // the built-in sounds, as played on the last device
     QAudioSink* sink_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMediaDevices>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -72,6 +73,23 @@ TEST_F(QtSoundBackendTest, RequestsReplaceAndStopQuicklyInARow) {
     }
     backend_.PlaySound(Slot(TickSound), Loop);
     // Destroying the back end with a sound playing stops it.
+}
+
+TEST_F(QtSoundBackendTest, RequestsAndDestructionNeverRunTheEventLoop) {
+    // The window stops the sound while it is being destroyed: a timer firing
+    // inside that call would tick a half-destroyed clock.
+    bool fired = false;
+    {
+        QtSoundBackend backend;
+        backend.PlaySound(Slot(TickSound), Loop);
+        QTimer::singleShot(0, [&] { fired = true; });
+        backend.PlaySound(Slot(ClickSound), Once);
+        backend.PlaySound(Slot(TickSound), Loop);
+        backend.PlaySound({}, SoundSync);
+        backend.PlaySound(Slot(TickSound), Loop);
+    }
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(Settle([&] { return fired; }));
 }
 
 TEST_F(QtSoundBackendTest, OneShotIsReleasedAfterItsEnd) {

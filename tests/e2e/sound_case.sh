@@ -2,7 +2,15 @@
 # period and no gap, silence with sound off, and a sound server that goes away.
 # Uses start_x/start_pulse (already run), start_clock, stop_clock, fail, note.
 
-TICK_PERIOD=0.5573   # the tick loop: 12289 samples at 22050 Hz
+# The tick loop's period, from its data chunk (8-bit mono 22050 Hz).
+tick_period() {
+  python3 - "$RESOURCES/PBC0.wav" <<'EOF'
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+i = d.index(b'data')
+print("%.6f" % (struct.unpack('<I', d[i + 4:i + 8])[0] / 22050))
+EOF
+}
 SOUND_ON_SETTINGS=$'[Tokivu]\nsound=1\nanaMode=0\ndigMode=0\n'
 SOUND_OFF_SETTINGS=$'[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\n'
 
@@ -45,12 +53,14 @@ case_60_sound_ticking_loops_without_a_gap() {
   read -r count peak <<<"$(head -1 <<<"$result")"
   note "$count tick onsets, loudest $peak, intervals: $(tail -n +2 <<<"$result" | tr '\n' ' ')"
   [ "$count" -ge 5 ] || fail "the ticking was not heard (only $count ticks)"
-  # Every interval is the loop's period: a gap or a restart at the loop's
-  # join would lengthen one.
+  # Every interval is the loop's period to about a sample: a gap of even 2 ms
+  # at the loop's join would lengthen every one.
+  local period
+  period=$(tick_period)
   tail -n +2 <<<"$result" | python3 -c "
 import sys
-bad = [float(x) for x in sys.stdin if abs(float(x) - $TICK_PERIOD) > 0.004]
-sys.exit(1 if bad else 0)" || fail "tick intervals are not $TICK_PERIOD s"
+bad = [float(x) for x in sys.stdin if abs(float(x) - $period) > 0.001]
+sys.exit(1 if bad else 0)" || fail "tick intervals are not the loop's $period s"
 }
 
 case_61_sound_off_is_silent() {
