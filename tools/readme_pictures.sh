@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Writes the README's pictures with the frame tool: the clock as it looks in
+# a few states, and the control panel. Usage: tools/readme_pictures.sh build/tokivu-frame
+set -euo pipefail
+frame=$(realpath "$1")
+cd "$(dirname "$0")/../docs"
+"$frame" --scene 2 --time 10:08:30 --seed 3 --color -1 --ticks 40 --out frame-scene2.png
+"$frame" --scene 6 --time 21:47:12 --color 0 --countdown 14:52 --out frame-scene6.png
+"$frame" --scene 14 --time 06:30:45 --color 8 --out frame-scene14.png
+"$frame" --scene 9 --pan 120,40 --time 15:15:00 --color 1 --ana 1 --dig 0 --out frame-scene9.png
+"$frame" --panel --out frame-panel.png
+# Side by side, twice the size, for the README.
+montage frame-scene2.png frame-scene6.png frame-scene14.png frame-scene9.png frame-panel.png \
+  -tile 5x1 -geometry +6+6 -background '#302838' -filter point -resize 200% frames.png
+rm frame-scene2.png frame-scene6.png frame-scene14.png frame-scene9.png frame-panel.png
