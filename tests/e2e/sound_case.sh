@@ -89,3 +89,94 @@ case_62_sound_server_going_away_leaves_the_clock_running() {
   stop_clock
   ! grep -qiE "segmentation|abort|terminate called" "$CLOCK_DIR/out.log" || fail "$(cat "$CLOCK_DIR/out.log")"
 }
+
+# Writes a WAVE file for the alarm: "tone" is 0.4 s of a 1 kHz sine (a whole
+# number of periods, so that its loop is seamless), 16-bit stereo 44100 Hz with
+# a LIST chunk; "broken" is a header whose data chunk runs past the end.
+write_alarm_wave() {
+  python3 - "$1" "$2" <<'EOF'
+import math, struct, sys
+path, kind = sys.argv[1], sys.argv[2]
+rate, channels = 44100, 2
+frames = b''.join(struct.pack('<hh', v, v) for v in
+                  (int(20000 * math.sin(2 * math.pi * 1000 * i / rate)) for i in range(int(rate * 0.4))))
+fmt = struct.pack('<HHIIHH', 1, channels, rate, rate * 4, 4, 16)
+size = len(frames) if kind == 'tone' else len(frames) + 1000
+body = b'WAVE' + b'LIST' + struct.pack('<I', 3) + b'abc\0' + b'fmt ' + struct.pack('<I', 16) + fmt
+body += b'data' + struct.pack('<I', size) + frames
+open(path, 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+EOF
+}
+
+# Opens the panel and presses the bell: a five-second test countdown.
+start_test_countdown() {
+  click_at 40 90 3
+  click_at 116 52 3
+}
+
+case_63_sound_alarm_loops_the_users_file() {
+  start_clock alarm_file "$SOUND_ON_SETTINGS"
+  write_alarm_wave "$CLOCK_DIR/Tokivu.wav" tone
+  parec -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$E2E_TMP/alarm_file.raw" 2>/dev/null &
+  local rec=$!
+  sleep 1.5
+  start_test_countdown
+  sleep 8
+  click_at 40 90 3   # stops the alarm
+  sleep 1
+  kill "$rec"; wait "$rec" 2>/dev/null || true
+  stop_clock
+  # From the first loud sample: at least 2 s of the 1 kHz tone, never a 5 ms
+  # stretch without it (the loop's join is seamless), then the end.
+  python3 - "$E2E_TMP/alarm_file.raw" <<'EOF' || fail "the alarm did not loop the user's file"
+import sys
+d = open(sys.argv[1], 'rb').read()
+rate = 22050
+amp = [abs(b - 128) for b in d]
+loud = [i for i, a in enumerate(amp) if a >= 40]
+if not loud: print("  no alarm heard"); sys.exit(1)
+start, end = loud[0], loud[-1]
+span = d[start:end]
+crossings = sum(1 for a, b in zip(span, span[1:]) if (a - 128) * (b - 128) < 0 or (a == 128) != (b == 128))
+freq = crossings / 2 / (len(span) / rate)
+window = rate * 5 // 1000
+quiet = [i for i in range(0, len(span) - window, window // 2) if max(amp[start + i:start + i + window]) < 30]
+print("  alarm %.2f s from %.2f s, %.0f Hz, %d quiet stretches" % (len(span) / rate, start / rate, freq, len(quiet)))
+sys.exit(0 if len(span) >= 2 * rate and abs(freq - 1000) < 50 and not quiet else 1)
+EOF
+}
+
+case_64_sound_broken_alarm_file_is_a_silent_alarm() {
+  start_clock alarm_broken "$SOUND_ON_SETTINGS"
+  write_alarm_wave "$CLOCK_DIR/Tokivu.wav" broken
+  parec -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$E2E_TMP/alarm_broken.raw" 2>/dev/null &
+  local rec=$!
+  sleep 1.5
+  start_test_countdown
+  sleep 8
+  kill -0 "$CLOCK_PID" 2>/dev/null || fail "the clock ended at the alarm"
+  click_at 40 90 3   # stops the silent alarm; the ticking comes back
+  sleep 2.5
+  kill "$rec"; wait "$rec" 2>/dev/null || true
+  stop_clock
+  # Ticks, then a silence of the alarm's length (the ticking stopped, nothing
+  # replaced it), then ticks again; never anything loud.
+  python3 - "$E2E_TMP/alarm_broken.raw" <<'EOF' || fail "the broken file did not give a silent alarm"
+import sys
+d = open(sys.argv[1], 'rb').read()
+rate = 22050
+amp = [abs(b - 128) for b in d]
+peak = max(amp, default=0)
+onsets, last = [], None
+for i, a in enumerate(amp):
+    if a >= 12:
+        if last is None or i - last > rate // 5:
+            onsets.append(i / rate)
+        last = i
+gaps = [(b - a, a) for a, b in zip(onsets, onsets[1:])]
+longest = max(gaps, default=(0, 0))
+print("  loudest %d, %d ticks, longest silence %.2f s from %.2f s" % (peak, len(onsets), *longest))
+after = [o for o in onsets if o > longest[1] + longest[0] - 0.01]
+sys.exit(0 if peak < 40 and longest[0] >= 2.0 and len(after) >= 2 else 1)
+EOF
+}
