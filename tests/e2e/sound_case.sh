@@ -180,3 +180,31 @@ after = [o for o in onsets if o > longest[1] + longest[0] - 0.01]
 sys.exit(0 if peak < 40 and longest[0] >= 2.0 and len(after) >= 2 else 1)
 EOF
 }
+
+case_65_sound_click_plays_to_its_end_with_sound_off() {
+  start_clock click_off "$SOUND_OFF_SETTINGS"
+  parec -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$E2E_TMP/click.raw" 2>/dev/null &
+  local rec=$!
+  sleep 1.5
+  click_at 40 90 3    # the panel
+  click_at 110 113 3  # ANALOG: a click, and with sound off no ticking after it
+  sleep 1.5
+  kill "$rec"; wait "$rec" 2>/dev/null || true
+  stop_clock
+  # The span from the first to the last audible sample is the click's own,
+  # to a few samples: a sink closed as soon as it took the last sample cuts
+  # the end off.
+  python3 - "$RESOURCES/PBC1.wav" "$E2E_TMP/click.raw" <<'EOF' || fail "the click was not played to its end"
+import struct, sys
+w = open(sys.argv[1], 'rb').read()
+i = w.index(b'data')
+click = w[i + 8:i + 8 + struct.unpack('<I', w[i + 4:i + 8])[0]]
+rec = open(sys.argv[2], 'rb').read()
+def span(d):
+    audible = [k for k, b in enumerate(d) if abs(b - 128) >= 8]
+    return (audible[-1] - audible[0] + 1) / 22050 if audible else 0
+want, got = span(click), span(rec)
+print("  click heard for %.4f s, its own span %.4f s" % (got, want))
+sys.exit(0 if abs(got - want) <= 0.005 else 1)
+EOF
+}
