@@ -27,7 +27,9 @@ struct SoundSource {
 };
 
 // A player of one sound at a time: every request stops what is playing
-// before its own sound starts.
+// before its own sound starts. There is no default sound to fall back on, so
+// a sound that cannot be played is silence with or without SoundNoDefault.
+// A loop is always asynchronous: waiting for it would never return.
 class SoundBackend {
 public:
     virtual ~SoundBackend() = default;
