@@ -5,7 +5,8 @@ set -euo pipefail
 tokivu=$(realpath "$1")
 seconds=${2:-30}
 tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
+trap 'kill $pid 2>/dev/null; sleep 0.3; kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
+pid=
 
 for n in $(seq 150 199); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
 export DISPLAY=":$n"

@@ -9,7 +9,11 @@ cd "$(dirname "$0")/../docs"
 "$frame" --scene 14 --time 06:30:45 --color 8 --out frame-scene14.png
 "$frame" --scene 9 --pan 120,40 --time 15:15:00 --color 1 --ana 1 --dig 0 --out frame-scene9.png
 "$frame" --panel --out frame-panel.png
-# Side by side, twice the size, for the README.
+# Cut to the window's hexagon, side by side, twice the size.
+for f in frame-scene2.png frame-scene6.png frame-scene14.png frame-scene9.png frame-panel.png; do
+  convert "$f" \( -size 189x163 xc:none -fill white \
+    -draw "polygon 47,0 142,0 189,81 141,163 48,163 0,81" \) -compose DstIn -composite "$f"
+done
 montage frame-scene2.png frame-scene6.png frame-scene14.png frame-scene9.png frame-panel.png \
-  -tile 5x1 -geometry +6+6 -background '#302838' -filter point -resize 200% frames.png
+  -tile 5x1 -geometry +6+6 -background none -filter point -resize 200% frames.png
 rm frame-scene2.png frame-scene6.png frame-scene14.png frame-scene9.png frame-panel.png
