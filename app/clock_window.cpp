@@ -86,7 +86,6 @@ void TFMC::FormCreate() {
 
 void TFMC::FormDestroy() {
     SaveSettings();
-    canvas_.End();
     for (PictureSlot slot : {PictureSlot::BackBuffer, PictureSlot::SceneBitmap, PictureSlot::PanelBitmap,
                              PictureSlot::FaceFrame1, PictureSlot::FaceFrame2, PictureSlot::FaceFrame3,
                              PictureSlot::FaceFrame4})

@@ -1,34 +1,24 @@
 #include "media/buffer_canvas.h"
 
 #include <QFontMetrics>
-#include <QPen>
+#include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 
 namespace tokivu {
 
-QPainter& BufferCanvas::Painter() {
-    if (!painter_.isActive()) {
-        painter_.begin(&buffer_);
-        painter_.setRenderHint(QPainter::Antialiasing, false);
-        painter_.setRenderHint(QPainter::TextAntialiasing, false);
-        painter_.setBackgroundMode(Qt::TransparentMode);
-        painter_.setBrush(Qt::NoBrush);
-    }
-    return painter_;
-}
-
-void BufferCanvas::End() {
-    if (painter_.isActive()) painter_.end();
-}
-
 void BufferCanvas::SetColor(uint32_t color) {
     // $00BBGGRR; the palette-relative top byte needs no palette on a true-colour surface.
-    color_ = QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                    static_cast<int>((color >> 16) & 0xFF));
-    rgb_ = color_.rgb();
+    rgb_ = qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
 }
 
 void BufferCanvas::SetPenWidth(int width) { penWidth_ = width; }
+
+void BufferCanvas::Plot(int x, int y) {
+    if (x >= 0 && y >= 0 && x < buffer_.width() && y < buffer_.height())
+        reinterpret_cast<QRgb*>(buffer_.scanLine(y))[x] = rgb_;
+}
 
 void BufferCanvas::Line(int x1, int y1, int x2, int y2) {
     if (penWidth_ <= 1) {
@@ -38,8 +28,7 @@ void BufferCanvas::Line(int x1, int y1, int x2, int y2) {
         int err = dx + dy;
         int x = x1, y = y1;
         while (x != x2 || y != y2) {
-            if (x >= 0 && y >= 0 && x < buffer_.width() && y < buffer_.height())
-                reinterpret_cast<QRgb*>(buffer_.scanLine(y))[x] = rgb_;
+            Plot(x, y);
             const int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
@@ -52,9 +41,17 @@ void BufferCanvas::Line(int x1, int y1, int x2, int y2) {
         }
         return;
     }
-    QPainter& p = Painter();
-    p.setPen(QPen(color_, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(x1, y1, x2, y2);
+    // A wide pen with round ends: every pixel within half the width of the segment.
+    const double r = penWidth_ / 2.0;
+    const int pad = (penWidth_ + 1) / 2;
+    const double vx = x2 - x1, vy = y2 - y1, len2 = vx * vx + vy * vy;
+    for (int y = std::min(y1, y2) - pad; y <= std::max(y1, y2) + pad; ++y)
+        for (int x = std::min(x1, x2) - pad; x <= std::max(x1, x2) + pad; ++x) {
+            double t = len2 > 0 ? ((x - x1) * vx + (y - y1) * vy) / len2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = x - (x1 + t * vx), ey = y - (y1 + t * vy);
+            if (ex * ex + ey * ey <= r * r) Plot(x, y);
+        }
 }
 
 QFont BufferCanvas::FontForCellHeight(int height) {
@@ -70,26 +67,55 @@ QFont BufferCanvas::FontForCellHeight(int height) {
     return font;
 }
 
-void BufferCanvas::SetFontHeight(int height) {
-    auto it = fonts_.find(height);
-    if (it == fonts_.end()) it = fonts_.emplace(height, FontForCellHeight(height)).first;
-    Painter().setFont(it->second);
+BufferCanvas::GlyphSet BufferCanvas::MakeGlyphSet(int height) {
+    const QFont font = FontForCellHeight(height);
+    const QFontMetrics metrics(font);
+    GlyphSet set;
+    set.Height = height;
+    set.Overhang = height / 2;
+    for (const char* c = GlyphChars; *c; ++c) {
+        Glyph& g = set.Glyphs[static_cast<unsigned char>(*c)];
+        const QChar ch = QLatin1Char(*c);
+        g.Advance = metrics.horizontalAdvance(ch);
+        g.Width = g.Advance + 2 * set.Overhang;
+        QImage cell(g.Width, height, QImage::Format_Grayscale8);
+        cell.fill(0);
+        {
+            QPainter p(&cell);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(set.Overhang, metrics.ascent(), QString(ch));
+        }
+        g.Mask.resize(static_cast<size_t>(g.Width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < g.Width; ++x)
+                g.Mask[static_cast<size_t>(y) * g.Width + x] = cell.constScanLine(y)[x] >= 128;
+    }
+    return set;
 }
 
-const QString& BufferCanvas::ToText(std::string_view text) {
-    text_.resize(static_cast<qsizetype>(text.size()));
-    for (size_t i = 0; i < text.size(); ++i) text_[static_cast<qsizetype>(i)] = QLatin1Char(text[i]);
-    return text_;
+void BufferCanvas::SetFontHeight(int height) {
+    auto it = glyphSets_.find(height);
+    if (it == glyphSets_.end()) it = glyphSets_.emplace(height, MakeGlyphSet(height)).first;
+    glyphs_ = &it->second;
 }
 
 int BufferCanvas::TextWidth(std::string_view text) {
-    return Painter().fontMetrics().horizontalAdvance(ToText(text));
+    int width = 0;
+    for (char c : text) width += glyphs_->Glyphs[static_cast<unsigned char>(c) & 0x7F].Advance;
+    return width;
 }
 
 void BufferCanvas::TextOut(int x, int y, std::string_view text) {
-    QPainter& p = Painter();
-    p.setPen(color_);
-    p.drawText(x, y + p.fontMetrics().ascent(), ToText(text));
+    // Transparent background: only the characters' own pixels are drawn.
+    for (char c : text) {
+        const Glyph& g = glyphs_->Glyphs[static_cast<unsigned char>(c) & 0x7F];
+        const int left = x - glyphs_->Overhang;
+        for (int gy = 0; gy < glyphs_->Height; ++gy)
+            for (int gx = 0; gx < g.Width; ++gx)
+                if (g.Mask[static_cast<size_t>(gy) * g.Width + gx]) Plot(left + gx, y + gy);
+        x += g.Advance;
+    }
 }
 
 }  // namespace tokivu

@@ -2,23 +2,25 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPainter>
-#include <QString>
+#include <array>
 #include <map>
+#include <vector>
 
 #include "core/canvas.h"
 
 namespace tokivu {
 
 // Draws the hands and read-outs on the back buffer, without anti-aliasing,
-// the way the clock has always looked.
+// the way the clock has always looked. Everything it needs per tick is
+// prepared once, so that drawing a frame allocates nothing.
 class BufferCanvas final : public Canvas {
 public:
     // The face is pinned so that another installed font cannot move the read-outs.
     static constexpr const char* FontFamily = "DejaVu Sans";
+    // The only characters the read-outs use.
+    static constexpr const char* GlyphChars = "-0123456789:";
 
     explicit BufferCanvas(QImage& buffer) : buffer_(buffer) {}
-    ~BufferCanvas() override { End(); }
 
     void SetColor(uint32_t color) override;
     void SetPenWidth(int width) override;
@@ -27,23 +29,30 @@ public:
     int TextWidth(std::string_view text) override;
     void TextOut(int x, int y, std::string_view text) override;
 
-    // Ends painting; the buffer may then be released or replaced.
-    void End();
-
     // The bold italic font whose whole cell (ascent + descent) is `height` pixels.
     static QFont FontForCellHeight(int height);
 
 private:
-    QPainter& Painter();
-    const QString& ToText(std::string_view text);
+    // One character of the font as a 1-bit mask over its cell, with room on
+    // both sides for the slant.
+    struct Glyph {
+        int Advance = 0;
+        int Width = 0;
+        std::vector<uint8_t> Mask;  // Width x cell height
+    };
+    struct GlyphSet {
+        int Height = 0;
+        int Overhang = 0;  // mask columns left of the pen position
+        std::array<Glyph, 128> Glyphs;
+    };
+    static GlyphSet MakeGlyphSet(int height);
+    void Plot(int x, int y);
 
     QImage& buffer_;
-    QPainter painter_;
-    QColor color_;
     QRgb rgb_ = 0;
     int penWidth_ = 1;
-    std::map<int, QFont> fonts_;  // filled on first use of each height
-    QString text_;                // reused, so drawing a read-out does not allocate
+    std::map<int, GlyphSet> glyphSets_;  // filled on first use of each height
+    const GlyphSet* glyphs_ = nullptr;
 };
 
 }  // namespace tokivu

@@ -59,7 +59,6 @@ TEST(Hands, DrawnFrameHasTheTipsInTheColourAndLeavesThePivotToTheThickHands) {
         rig.State.DigMode = false;
         rig.State.ColorMode = 3;  // yellow
         clock.DrawClockFace(c.Time);
-        canvas.End();
         for (const Point& tip : {c.Hour, c.Minute, c.Second})
             EXPECT_EQ(buffer.pixel(tip.X, tip.Y), qRgb(255, 255, 0)) << tip.X << "," << tip.Y;
     }
@@ -69,7 +68,6 @@ TEST(Hands, DrawnFrameHasTheTipsInTheColourAndLeavesThePivotToTheThickHands) {
     canvas.SetColor(ColorTable[0]);
     canvas.SetPenWidth(1);
     canvas.Line(94, 6, 94, 81);
-    canvas.End();
     EXPECT_EQ(buffer.pixel(94, 80), qRgb(255, 255, 255));
     EXPECT_EQ(buffer.pixel(94, 81), qRgb(0, 0, 0));
     EXPECT_EQ(buffer.pixel(94, 6), qRgb(255, 255, 255));
@@ -188,7 +186,6 @@ TEST(ReadOuts, DrawnTextLiesCentredInItsCellWithTheMeasuredWidth) {
     canvas.SetFontHeight(20);
     const int w = canvas.TextWidth("09:05:07");
     canvas.TextOut((189 - w) / 2, 143, "09:05:07");
-    canvas.End();
     int minX = 999, maxX = -1, minY = 999;
     for (int y = 0; y < buffer.height(); ++y)
         for (int x = 0; x < buffer.width(); ++x)
