@@ -39,6 +39,7 @@ public:
     void FormMouseUp(Qt::MouseButton button, int x, int y);
     void ClickFeedback();
     void Pause(int ms);
+    void SaveSettings();
 
     ClockState State;
     std::string ExeDir;
@@ -62,7 +63,6 @@ protected:
 
 private:
     void LoadSettings();
-    void SaveSettings();
     void HandleLeftButtonDown(QMouseEvent* event);
 
     std::unique_ptr<SoundBackend> ownSound_;

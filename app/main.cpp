@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSessionManager>
 
 #include "app/clock_window.h"
 #include "app/close_signals.h"
@@ -15,6 +16,10 @@ int main(int argc, char* argv[]) {
 
     tokivu::TFMC window;
     tokivu::CloseOnTerminationSignals(window);
+    // A desktop that logs out may end the program without closing its window:
+    // keep the settings then too.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { tokivu::RunHandler([&] { window.SaveSettings(); }); });
     tokivu::RunHandler([&] { window.FormCreate(); });
     const int status = QApplication::exec();
     tokivu::RunHandler([&] { window.FormDestroy(); });
