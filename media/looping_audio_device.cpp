@@ -8,13 +8,27 @@ namespace tokivu {
 LoopingAudioDevice::LoopingAudioDevice(QByteArray pcm, bool loop, QObject* parent)
     : QIODevice(parent), pcm_(std::move(pcm)), loop_(loop) {}
 
+bool LoopingAudioDevice::Looping() const {
+    const std::lock_guard lock(mutex_);
+    return loop_;
+}
+
+void LoopingAudioDevice::Replace(QByteArray pcm, bool loop) {
+    const std::lock_guard lock(mutex_);
+    pcm_ = std::move(pcm);
+    loop_ = loop;
+    position_ = 0;
+}
+
 qint64 LoopingAudioDevice::bytesAvailable() const {
     if (!isOpen()) return 0;
+    const std::lock_guard lock(mutex_);
     const qint64 ahead = loop_ ? pcm_.size() : pcm_.size() - position_;
     return ahead + QIODevice::bytesAvailable();
 }
 
 qint64 LoopingAudioDevice::readData(char* data, qint64 maxSize) {
+    const std::lock_guard lock(mutex_);
     const qint64 size = pcm_.size();
     if (size == 0 || maxSize <= 0) return 0;
     qint64 position = position_;

@@ -1,7 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QIODevice>
-#include <atomic>
+#include <mutex>
 
 namespace tokivu {
 
@@ -17,17 +17,22 @@ public:
     qint64 bytesAvailable() const override;
     bool atEnd() const override { return bytesAvailable() == 0; }
 
-    bool Looping() const { return loop_; }
+    bool Looping() const;
+    // Serves another sound from its start on the next read. The sink keeps
+    // playing what it has already taken, so one sound follows the other in the
+    // same stream, with no gap and nothing of the first one lost to latency.
+    void Replace(QByteArray pcm, bool loop);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    const QByteArray pcm_;
-    const bool loop_;
     // The sink may ask whether the sound is over from its own thread.
-    std::atomic<qint64> position_ = 0;
+    mutable std::mutex mutex_;
+    QByteArray pcm_;
+    bool loop_;
+    qint64 position_ = 0;
 };
 
 }  // namespace tokivu

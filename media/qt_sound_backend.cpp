@@ -62,13 +62,18 @@ QtSoundBackend::~QtSoundBackend() {
 
 void QtSoundBackend::PlaySound(const SoundSource& sound, uint32_t flags) {
     const uint64_t request = ++request_;
-    Release();
 
     const bool fromMemory = (flags & SoundMemory) != 0;
-    if (fromMemory ? !sound.Image : sound.Path.empty()) return;  // the stop request
+    if (fromMemory ? !sound.Image : sound.Path.empty()) {  // the stop request
+        Release();
+        return;
+    }
 
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return;
+    if (device.isNull()) {
+        Release();
+        return;
+    }
 
     std::optional<Prepared> prepared;
     if (fromMemory) {
@@ -78,16 +83,39 @@ void QtSoundBackend::PlaySound(const SoundSource& sound, uint32_t flags) {
         WaveResult wave = ReadWaveFile(sound.Path);
         if (auto* error = std::get_if<WaveError>(&wave)) {
             qWarning("Sound %s not played: %s", sound.Path.c_str(), Describe(*error));
+            Release();
             return;
         }
         prepared = Prepare(std::get<WaveFile>(wave), device);
     }
-    if (!prepared) return;
+    if (!prepared) {
+        Release();
+        return;
+    }
 
     // A loop never ends, so it cannot be waited for.
     const bool loop = (flags & SoundLoop) != 0;
-    Start(device, *prepared, loop);
+    if (!Continue(device, *prepared, loop)) {
+        Release();
+        Start(device, *prepared, loop);
+    }
     if (!(flags & SoundAsync) && !loop && request == request_) WaitForEnd();
+}
+
+bool QtSoundBackend::Continue(const QAudioDevice& device, const Prepared& sound, bool loop) {
+    // A new stream would drop what the server still holds of the sound before
+    // it: a click cut after 100 ms would never be heard. In the same format the
+    // open stream simply goes on with the new sound.
+    if (!sink_ || sink_->error() != QAudio::NoError || sink_->format() != sound.Format ||
+        device.id() != deviceId_)
+        return false;
+    // An idle sink has run dry (a one-shot's end): a fresh one starts sooner.
+    if (sink_->state() != QAudio::ActiveState || ending_) return false;
+    disconnect(sink_, nullptr, this, nullptr);
+    source_->Replace(sound.Pcm, loop);
+    ending_ = false;
+    Watch();
+    return true;
 }
 
 std::optional<QtSoundBackend::Prepared> QtSoundBackend::PrepareImage(const SoundImage& image,
@@ -131,14 +159,19 @@ void QtSoundBackend::Start(const QAudioDevice& device, const Prepared& sound, bo
     source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     sink_ = sink;
     source_ = source;
+    deviceId_ = device.id();
     ending_ = false;
+    Watch();
+    sink->start(source);
+    if (sink_ == sink && sink->state() == QAudio::StoppedState) Release();
+}
+
+void QtSoundBackend::Watch() {
     const uint64_t request = request_;
     // The sink reports the end of a sound from the sound server's thread; the
     // context object makes that a queued call on this thread.
-    connect(sink, &QAudioSink::stateChanged, this,
+    connect(sink_, &QAudioSink::stateChanged, this,
             [this, request](QAudio::State state) { OnStateChanged(request, state); });
-    sink->start(source);
-    if (sink_ == sink && sink->state() == QAudio::StoppedState) Release();
 }
 
 void QtSoundBackend::OnStateChanged(uint64_t request, QAudio::State state) {

@@ -49,6 +49,8 @@ private:
     std::optional<Prepared> PrepareImage(const SoundImage& image, const QAudioDevice& device);
     static std::optional<Prepared> Prepare(const WaveFile& wave, const QAudioDevice& device);
     void Start(const QAudioDevice& device, const Prepared& sound, bool loop);
+    bool Continue(const QAudioDevice& device, const Prepared& sound, bool loop);
+    void Watch();
     void WaitForEnd();
     void OnStateChanged(uint64_t request, QAudio::State state);
     void Release();
@@ -56,6 +58,7 @@ private:
     std::vector<CacheEntry> cache_;  // the built-in sounds, as played on the last device
     QAudioSink* sink_ = nullptr;
     LoopingAudioDevice* source_ = nullptr;
+    QByteArray deviceId_;
     uint64_t request_ = 0;
     bool ending_ = false;  // the one-shot has handed its last sample to the sink
 };
