@@ -74,5 +74,19 @@ TEST(LoopingAudioDevice, EmptySoundGivesNothingEvenLooped) {
     EXPECT_EQ(device.read(buffer, sizeof buffer), 0);
 }
 
+TEST(LoopingAudioDevice, ReplacedSoundStartsAtTheNextReadFromItsBeginning) {
+    const QByteArray tick = Pcm(1001), click = Pcm(333).repeated(2);
+    LoopingAudioDevice device(tick, true);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const QByteArray before = Pull(device, 2500);  // in the middle of the third pass
+    device.Replace(click, false);
+    EXPECT_EQ(device.bytesAvailable(), click.size());
+    EXPECT_EQ(Pull(device, 1 << 20), click);  // all of it, then the end
+    EXPECT_TRUE(device.atEnd());
+    device.Replace(tick, true);
+    EXPECT_EQ(Pull(device, 3000), tick.repeated(3).left(3000));
+    EXPECT_EQ(before, tick.repeated(3).left(2500));
+}
+
 }  // namespace
 }  // namespace tokivu
