@@ -4,34 +4,22 @@
 
 share_at_least() { python3 -c "import sys; sys.exit(0 if $1 >= $2 else 1)"; }
 
-# Prints "restart alarm_start ringing_until end" in seconds from the
-# recording. The bell zone's feedback restarts the ticking loop from its
-# beginning as the panel closes; the ticks after that lie on a grid of the
-# loop's period up to the alarm, so the first tick of that chain is when the
-# panel closed. The alarm is the first full-scale hit; the last one ends it.
+# Prints "click alarm_start ringing_until end" in seconds from the recording:
+# the first full-scale hit is the bell zone's click (one stream carries the
+# ticking, the click and the alarm, so their times are exact to each other);
+# the next one a second or more later starts the alarm; the last one ends it.
 alarm_times() {
   python3 - "$1" <<'EOF'
 import sys
 d = open(sys.argv[1], 'rb').read()
-rate, period = 22050, 12289 / 22050
-amp = [abs(b - 128) for b in d]
-loud = [i for i, a in enumerate(amp) if a >= 90]
+rate = 22050
+loud = [i for i, b in enumerate(d) if abs(b - 128) >= 90]
 if not loud:
     print("none none none %.3f" % (len(d) / rate)); sys.exit()
-alarm = loud[0]
-onsets, last = [], None
-for i, a in enumerate(amp[:max(0, alarm - rate // 20)]):
-    if a >= 12:
-        if last is None or i - last > rate // 5:
-            onsets.append(i / rate)
-        last = i
-restart = "none"
-if onsets:
-    t = onsets[-1]
-    while any(abs(o - (t - period)) < 0.005 for o in onsets):
-        t = min(onsets, key=lambda o: abs(o - (t - period)))
-    restart = "%.3f" % t
-print(restart, "%.3f" % (alarm / rate), "%.3f" % (loud[-1] / rate), "%.3f" % (len(d) / rate))
+click = loud[0]
+later = [i for i in loud if i > click + rate]
+alarm = "none" if not later else "%.3f" % (later[0] / rate)
+print("%.3f" % (click / rate), alarm, "%.3f" % (loud[-1] / rate), "%.3f" % (len(d) / rate))
 EOF
 }
 
@@ -66,11 +54,11 @@ case_70_panel_bell_alarm_and_stop() {
   kill "$rec"
   wait "$rec" 2>/dev/null || true
 
-  read -r restart alarm last end < <(alarm_times "$E2E_TMP/alarm.raw")
-  note "panel closed at $restart s, alarm from $alarm s to $last s, recording ends at $end s"
-  [ "$alarm" != none ] || fail "no alarm was heard"
-  [ "$restart" != none ] || fail "no ticking before the alarm"
-  python3 -c "import sys; d = $alarm - $restart; sys.exit(0 if 3.9 <= d <= 5.3 else 1)" \
+  read -r click alarm last end < <(alarm_times "$E2E_TMP/alarm.raw")
+  note "click at $click s, alarm from $alarm s to $last s, recording ends at $end s"
+  [ "$click" != none ] && [ "$alarm" != none ] || fail "no click or no alarm was heard"
+  # The panel closes 0.1 s after its click; the first tick after that counts at once.
+  python3 -c "import sys; d = $alarm - $click - 0.1; sys.exit(0 if 3.9 <= d <= 5.2 else 1)" \
     || fail "the alarm did not start 4 to 5 s after the panel closed"
   python3 -c "import sys; sys.exit(0 if $last - $alarm >= 1.5 else 1)" || fail "the alarm did not loop"
   python3 -c "import sys; sys.exit(0 if $end - $last >= 1.5 else 1)" || fail "the alarm did not stop"
