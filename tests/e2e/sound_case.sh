@@ -14,10 +14,33 @@ EOF
 SOUND_ON_SETTINGS=$'[Tokivu]\nsound=1\nanaMode=0\ndigMode=0\n'
 SOUND_OFF_SETTINGS=$'[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\n'
 
-# Records the null sink's monitor for $1 seconds into $2 (8-bit unsigned mono
-# 22050 Hz). parec takes up to 1.2 s to deliver, so the file holds less.
+# Starts recording the null sink's monitor into $1 (8-bit unsigned mono
+# 22050 Hz) and returns once samples arrive: parec takes a second or more to
+# deliver, and a sound before that would be lost. The recorder's id is in REC.
+# Its low latency sets the null sink's: idle, that sink renders 2 s ahead, and
+# a sound replaced within that time is taken back unheard, unlike on a device.
+REC=""
+start_recording() {
+  parec --latency-msec=20 -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$1" 2>/dev/null &
+  REC=$!
+  E2E_PIDS+=("$REC")
+  for _ in $(seq 100); do
+    [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge 2205 ] && return 0
+    sleep 0.05
+  done
+  fail "the sound server's monitor delivers nothing"
+}
+
+stop_recording() {
+  kill "$REC" 2>/dev/null || true
+  wait "$REC" 2>/dev/null || true
+}
+
+# Records $1 seconds of the monitor into $2.
 record_sink() {
-  timeout "$1" parec -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$2" 2>/dev/null || true
+  start_recording "$2"
+  sleep "$1"
+  stop_recording
 }
 
 # Prints "onsets max_amplitude" and one interval in seconds per line, from the
@@ -117,17 +140,15 @@ start_test_countdown() {
 case_63_sound_alarm_loops_the_users_file() {
   start_clock alarm_file "$SOUND_ON_SETTINGS"
   write_alarm_wave "$CLOCK_DIR/Tokivu.wav" tone
-  parec -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$E2E_TMP/alarm_file.raw" 2>/dev/null &
-  local rec=$!
-  sleep 1.5
+  start_recording "$E2E_TMP/alarm_file.raw"
   start_test_countdown
-  sleep 8
+  sleep 9.5          # the countdown ends on a second's turn: 5 to 6 s
   click_at 40 90 3   # stops the alarm
   sleep 1
-  kill "$rec"; wait "$rec" 2>/dev/null || true
+  stop_recording
   stop_clock
-  # From the first loud sample: at least 2 s of the 1 kHz tone, never a 5 ms
-  # stretch without it (the loop's join is seamless), then the end.
+  # The longest loud stretch (the bell's click is short): at least 2 s of the
+  # 1 kHz tone, never a 5 ms stretch without it (the loop's join is seamless).
   python3 - "$E2E_TMP/alarm_file.raw" <<'EOF' || fail "the alarm did not loop the user's file"
 import sys
 d = open(sys.argv[1], 'rb').read()
@@ -135,7 +156,11 @@ rate = 22050
 amp = [abs(b - 128) for b in d]
 loud = [i for i, a in enumerate(amp) if a >= 40]
 if not loud: print("  no alarm heard"); sys.exit(1)
-start, end = loud[0], loud[-1]
+runs, begin = [], loud[0]
+for a, b in zip(loud, loud[1:] + [None]):
+    if b is None or b - a > rate // 20:
+        runs.append((begin, a)); begin = b
+start, end = max(runs, key=lambda r: r[1] - r[0])
 span = d[start:end]
 crossings = sum(1 for a, b in zip(span, span[1:]) if (a - 128) * (b - 128) < 0 or (a == 128) != (b == 128))
 freq = crossings / 2 / (len(span) / rate)
@@ -149,18 +174,18 @@ EOF
 case_64_sound_broken_alarm_file_is_a_silent_alarm() {
   start_clock alarm_broken "$SOUND_ON_SETTINGS"
   write_alarm_wave "$CLOCK_DIR/Tokivu.wav" broken
-  parec -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$E2E_TMP/alarm_broken.raw" 2>/dev/null &
-  local rec=$!
-  sleep 1.5
+  start_recording "$E2E_TMP/alarm_broken.raw"
+  sleep 1
   start_test_countdown
-  sleep 8
+  sleep 9.5
   kill -0 "$CLOCK_PID" 2>/dev/null || fail "the clock ended at the alarm"
   click_at 40 90 3   # stops the silent alarm; the ticking comes back
   sleep 2.5
-  kill "$rec"; wait "$rec" 2>/dev/null || true
+  stop_recording
   stop_clock
-  # Ticks, then a silence of the alarm's length (the ticking stopped, nothing
-  # replaced it), then ticks again; never anything loud.
+  # Ticks, the bell's click (cut short by the ticking), a silence of the
+  # alarm's length (the ticking stopped, nothing replaced it), then ticks
+  # again; nothing loud but that click.
   python3 - "$E2E_TMP/alarm_broken.raw" <<'EOF' || fail "the broken file did not give a silent alarm"
 import sys
 d = open(sys.argv[1], 'rb').read()
@@ -175,36 +200,42 @@ for i, a in enumerate(amp):
         last = i
 gaps = [(b - a, a) for a, b in zip(onsets, onsets[1:])]
 longest = max(gaps, default=(0, 0))
-print("  loudest %d, %d ticks, longest silence %.2f s from %.2f s" % (peak, len(onsets), *longest))
+loud = [i / rate for i, a in enumerate(amp) if a >= 40]
+click = loud[-1] - loud[0] if loud else 0
+print("  bell click heard for %.3f s, %d ticks, longest silence %.2f s from %.2f s" % (click, len(onsets), *longest))
 after = [o for o in onsets if o > longest[1] + longest[0] - 0.01]
-sys.exit(0 if peak < 40 and longest[0] >= 2.0 and len(after) >= 2 else 1)
+sys.exit(0 if click <= 0.35 and longest[0] >= 2.0 and len(after) >= 2 else 1)
 EOF
 }
 
 case_65_sound_click_plays_to_its_end_with_sound_off() {
   start_clock click_off "$SOUND_OFF_SETTINGS"
-  parec -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$E2E_TMP/click.raw" 2>/dev/null &
-  local rec=$!
-  sleep 1.5
+  start_recording "$E2E_TMP/click.raw"
   click_at 40 90 3    # the panel
   click_at 110 113 3  # ANALOG: a click, and with sound off no ticking after it
   sleep 1.5
-  kill "$rec"; wait "$rec" 2>/dev/null || true
+  stop_recording
   stop_clock
-  # The span from the first to the last audible sample is the click's own,
-  # to a few samples: a sink closed as soon as it took the last sample cuts
-  # the end off.
+  # From the click's second attack (a full-scale hit 80 ms in) to its last
+  # audible sample, the recording matches the click to a few milliseconds: a
+  # sink closed as soon as it took the last sample cuts some 150 ms off the
+  # end. (The first milliseconds are no measure: the null sink's monitor may
+  # lose them when the server rewinds to mix a new stream in.)
   python3 - "$RESOURCES/PBC1.wav" "$E2E_TMP/click.raw" <<'EOF' || fail "the click was not played to its end"
 import struct, sys
 w = open(sys.argv[1], 'rb').read()
 i = w.index(b'data')
 click = w[i + 8:i + 8 + struct.unpack('<I', w[i + 4:i + 8])[0]]
 rec = open(sys.argv[2], 'rb').read()
-def span(d):
-    audible = [k for k, b in enumerate(d) if abs(b - 128) >= 8]
-    return (audible[-1] - audible[0] + 1) / 22050 if audible else 0
-want, got = span(click), span(rec)
-print("  click heard for %.4f s, its own span %.4f s" % (got, want))
-sys.exit(0 if abs(got - want) <= 0.005 else 1)
+rate = 22050
+def tail(d):
+    amp = [abs(b - 128) for b in d]
+    audible = [k for k, a in enumerate(amp) if a >= 8]
+    if not audible: return None
+    attack = next((k for k in range(audible[0] + rate // 25, len(amp)) if amp[k] >= 100), None)
+    return None if attack is None else (audible[-1] - attack) / rate
+want, got = tail(click), tail(rec)
+print("  click heard to %s s past its second attack, its own %.4f s" % (got and "%.4f" % got, want))
+sys.exit(0 if got is not None and abs(got - want) <= 0.005 else 1)
 EOF
 }
