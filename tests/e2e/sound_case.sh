@@ -17,8 +17,8 @@ SOUND_OFF_SETTINGS=$'[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\n'
 # Starts recording the null sink's monitor into $1 (8-bit unsigned mono
 # 22050 Hz) and returns once samples arrive: parec takes a second or more to
 # deliver, and a sound before that would be lost. The recorder's id is in REC.
-# Its low latency sets the null sink's: idle, that sink renders 2 s ahead, and
-# a sound replaced within that time is taken back unheard, unlike on a device.
+# Its low latency sets the null sink's: left alone, that sink renders up to
+# 2 s ahead, and a stream closed within that time is taken back unheard.
 REC=""
 start_recording() {
   parec --latency-msec=20 -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$1" 2>/dev/null &
