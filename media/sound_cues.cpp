@@ -6,15 +6,9 @@
 
 #include "media/resource_error.h"
 
-// The resources are compiled into a static library; naming their initializer
-// keeps the linker from dropping them from a program that plays the sounds.
-static void RegisterResources() { Q_INIT_RESOURCE(resources); }
-
 namespace tokivu {
 
 void SoundCues::LoadSound(const std::string& name, int index) {
-    static const bool registered = (RegisterResources(), true);
-    (void)registered;
     QFile resource(QStringLiteral(":/WAV/") + QString::fromStdString(name));
     if (!resource.open(QIODevice::ReadOnly)) throw ResourceError(name);
     const QByteArray bytes = resource.readAll();
