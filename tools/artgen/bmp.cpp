@@ -1,21 +1,8 @@
 #include "bmp.h"
 
+#include "le_bytes.h"
+
 namespace artgen {
-namespace {
-
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-} // namespace
 
 std::vector<std::uint8_t> encodeBmp4(const IndexImage& img, const std::array<Rgb, 16>& colours)
 {

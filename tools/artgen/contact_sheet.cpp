@@ -1,5 +1,7 @@
 #include "contact_sheet.h"
 
+#include "png.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -134,23 +136,7 @@ public:
                 put(x + px, y + py, colours[src.at(px / k, py / k)]);
     }
 
-    void writePng(const std::filesystem::path& file) const
-    {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img_.width, img_.height);
-        unsigned char* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < img_.height; ++y)
-            for (int x = 0; x < img_.width; ++x) {
-                const Rgb c = img_.at(x, y);
-                reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x] =
-                    (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-            }
-        cairo_surface_mark_dirty(s);
-        const cairo_status_t st = cairo_surface_write_to_png(s, file.string().c_str());
-        cairo_surface_destroy(s);
-        if (st != CAIRO_STATUS_SUCCESS)
-            throw std::runtime_error("cannot write " + file.string() + ": " + cairo_status_to_string(st));
-    }
+    void writePng(const std::filesystem::path& file) const { artgen::writePng(img_, 1, file); }
 
 private:
     void put(int x, int y, Rgb c)
@@ -193,7 +179,7 @@ void writeContactSheet(const std::vector<Picture>& pictures, const std::filesyst
 
     constexpr int kFrameScale = 3, kPanelScale = 2, kFrameGap = 12, kGroupGap = 48;
     const auto setTiles = [&](int set) {
-        const SetDef& s = kSets[static_cast<std::size_t>(set - 1)];
+        const SetDef s = setDef(set);
         std::vector<Tile> tiles;
         for (int f = 1; f <= kFramesPerSet; ++f)
             tiles.push_back({"A" + std::to_string(set * 10 + f), s.width * kFrameScale, s.height * kFrameScale,

@@ -3,6 +3,7 @@
 #include "bmp.h"
 #include "contact_sheet.h"
 #include "pictures.h"
+#include "png.h"
 #include "render.h"
 #include "svg_prep.h"
 #include "wav_synth.h"
@@ -146,24 +147,6 @@ void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes)
         throw std::runtime_error("cannot write " + file.string());
 }
 
-void writePng(const RgbImage& img, int scale, const fs::path& file)
-{
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width * scale, img.height * scale);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < img.height * scale; ++y)
-        for (int x = 0; x < img.width * scale; ++x) {
-            const Rgb c = img.at(x / scale, y / scale);
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x] =
-                (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-        }
-    cairo_surface_mark_dirty(s);
-    const cairo_status_t st = cairo_surface_write_to_png(s, file.string().c_str());
-    cairo_surface_destroy(s);
-    if (st != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot write " + file.string() + ": " + cairo_status_to_string(st));
-}
-
 std::optional<TableId> tableByName(const std::string& name)
 {
     for (const auto& t : kTables)
@@ -238,7 +221,7 @@ int runPreview(const Options& o)
                                    backgroundFor(table));
     Rect crop{0, 0, w, h};
     if (o.frame)
-        crop = kSets[static_cast<std::size_t>(pose - 1)].area();
+        crop = setDef(pose).area();
 
     RgbImage shown(crop.width(), crop.height());
     std::cout << "shown: " << (scene.empty() ? "(no scene layer)" : scene) << ", " << eyes << ", " << mouth << "\n";

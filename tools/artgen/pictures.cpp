@@ -80,7 +80,7 @@ bool buildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>&
         return false;
     }
     const std::string svg = readText(file);
-    const SetDef& set = kSets[static_cast<std::size_t>(pose.number - 1)];
+    const SetDef set = setDef(pose.number);
     const Rgb background = backgroundFor(pose.table);
 
     const auto render = [&](std::string_view scene, std::string_view eyes, std::string_view mouth) {

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+// The clock's own tables: the 32 palette rows and where each pose's face lies.
+#include "core/scene_tables.h"
+#include "media/palette.h"
+
 namespace artgen {
 
 struct Rgb {
@@ -20,16 +24,6 @@ struct Rect {
     int height() const { return b - t; }
     bool contains(int x, int y) const { return x >= l && x < r && y >= t && y < b; }
 };
-
-// The 4-bit palette rows the colour tables are built from; 8-bit value = v * 17.
-inline constexpr std::array<std::array<std::uint8_t, 3>, 32> kPaletteRows = {{
-    {0, 0, 0},    {1, 1, 1},    {8, 5, 7},     {13, 10, 12}, {4, 3, 1},    {5, 4, 3},
-    {8, 7, 6},    {15, 7, 10},  {15, 11, 13},  {15, 13, 13}, {14, 13, 11}, {15, 15, 13},
-    {15, 14, 15}, {12, 11, 9},  {11, 12, 15},  {15, 15, 15}, {15, 9, 11},  {14, 4, 9},
-    {11, 11, 13}, {4, 3, 5},    {6, 6, 8},     {5, 4, 6},    {14, 3, 8},   {15, 6, 10},
-    {15, 10, 13}, {15, 12, 14}, {10, 9, 11},   {12, 11, 13}, {14, 13, 13}, {14, 11, 11},
-    {9, 9, 11},   {15, 15, 14},
-}};
 
 enum class TableId { Scenes, A24, Bedding, Sleep, Panel };
 inline constexpr int kTableCount = 5;
@@ -55,16 +49,16 @@ inline constexpr std::array<TableDef, kTableCount> kTables = {{
 
 constexpr const TableDef& tableDef(TableId id) { return kTables[static_cast<int>(id)]; }
 
-constexpr Rgb rowColour(int row)
+inline Rgb rowColour(int row)
 {
     if (row < 0)
         return kPanelOddColour;
-    const auto& v = kPaletteRows[static_cast<std::size_t>(row)];
-    return {static_cast<std::uint8_t>(v[0] * 17), static_cast<std::uint8_t>(v[1] * 17),
-            static_cast<std::uint8_t>(v[2] * 17)};
+    const tokivu::PaletteLevels& v = tokivu::PaletteTable[static_cast<std::size_t>(row)];
+    return {static_cast<std::uint8_t>(v.Red * 17), static_cast<std::uint8_t>(v.Green * 17),
+            static_cast<std::uint8_t>(v.Blue * 17)};
 }
 
-constexpr std::array<Rgb, 16> tableColours(TableId id)
+inline std::array<Rgb, 16> tableColours(TableId id)
 {
     std::array<Rgb, 16> out{};
     for (int i = 0; i < 16; ++i)
@@ -105,15 +99,18 @@ struct SetDef {
     Rect area() const { return {originX, originY, originX + width, originY + height}; }
 };
 
-inline constexpr std::array<SetDef, kPoseCount> kSets = {{
-    {1, 90, 70, 56, 86, {104, 73, 143, 118}, {95, 123, 110, 154}, {125, 133, 135, 147}},
-    {2, 120, 20, 121, 66, {125, 45, 164, 77}, {181, 27, 233, 47}, {180, 68, 193, 80}},
-    {3, 460, 100, 91, 61, {468, 109, 515, 135}, {520, 101, 550, 128}, {506, 147, 517, 156}},
-    {4, 470, 60, 76, 96, {471, 67, 519, 107}, {516, 110, 540, 153}, {491, 122, 502, 135}},
-    {5, 420, 50, 91, 61, {423, 54, 450, 72}, {457, 63, 507, 102}, {428, 90, 440, 102}},
-    {6, 430, 70, 101, 76, {443, 83, 461, 93}, {474, 96, 518, 142}, {445, 115, 454, 124}},
-    {7, 70, 220, 51, 71, {88, 227, 112, 266}, {83, 277, 88, 283}, {107, 278, 114, 286}},
+// Frame sizes of sets 1 to 7; origins and rectangles come from the clock's table.
+inline constexpr std::array<std::array<int, 2>, kPoseCount> kFrameSizes = {{
+    {56, 86}, {121, 66}, {91, 61}, {76, 96}, {91, 61}, {101, 76}, {51, 71},
 }};
+
+inline SetDef setDef(int set)
+{
+    const tokivu::FeatureRow& f = tokivu::FeatureTable[static_cast<std::size_t>(kPoses[static_cast<std::size_t>(set - 1)].firstScene)];
+    const auto rect = [](const tokivu::Rect& r) { return Rect{r.Left, r.Top, r.Right, r.Bottom}; };
+    const auto& size = kFrameSizes[static_cast<std::size_t>(set - 1)];
+    return {set, f.OriginX, f.OriginY, size[0], size[1], rect(f.EyeRect1), rect(f.EyeRect2), rect(f.MouthRect)};
+}
 
 inline constexpr int kFramesPerSet = 4;
 

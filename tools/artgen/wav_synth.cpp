@@ -1,5 +1,7 @@
 #include "wav_synth.h"
 
+#include "le_bytes.h"
+
 #include "tables.h"
 
 #include <algorithm>
@@ -85,17 +87,6 @@ void place(std::vector<std::uint8_t>& samples, const std::vector<double>& sound,
     }
 }
 
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
