@@ -22,10 +22,11 @@ run:
 	@$(MAKE) --no-print-directory build
 	@$(BUILD)/tokivu
 
+# The fuzzers first, so that the test runner's summary closes the output.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure --timeout 900
 	@bash fuzz/run.sh 60
 	@bash fuzz/run_ini.sh 60
+	@cd $(BUILD) && ctest --output-on-failure --timeout 900
 
 art: setup
 	@cmake -S . -B build-art -G Ninja -DTOKIVU_BUILD_ART=ON -DTOKIVU_BUILD_TESTS=OFF >/dev/null
