@@ -20,7 +20,14 @@ case_10_window_shape_and_first_frames() {
   note "scene 1 view at x $x, $share of the pixels equal"
   python3 -c "import sys; sys.exit(0 if $share >= 0.99 else 1)" || fail "the window does not show scene 1"
   xprop -id "$CLOCK_WID" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "not kept above other windows"
-  xprop -id "$CLOCK_WID" _MOTIF_WM_HINTS >/dev/null || true
+  # A right click in a corner outside the hexagon goes to what lies beneath
+  # (the desktop's menu), not to the clock: no panel opens.
+  click_at 4 4 3
+  xdotool key Escape
+  sleep 0.3
+  screenshot "$E2E_TMP/corner-click.png"
+  share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/corner-click.png" "$wx" "$wy" "$RESOURCES/Z.bmp" 0 0)
+  python3 -c "import sys; sys.exit(0 if $share < 0.5 else 1)" || fail "a click outside the hexagon opened the panel"
   stop_clock
 }
 
