@@ -78,6 +78,7 @@ void TFMC::FormCreate() {
     pictures_.LoadPicture("Z", PictureSlot::PanelBitmap);
     clock_.StartScenes();
     setMask(QRegion(Hexagon(), Qt::WindingFill));
+    winId();  // the native window exists, shaped, before it is first shown
     cues_.LoadSound("PBC0", 0);
     cues_.LoadSound("PBC1", 1);
     cues_.PlayTicking();
