@@ -7,6 +7,7 @@
 #include <string_view>
 
 // The clock's own tables: the 32 palette rows and where each pose's face lies.
+#include "core/clock_constants.h"
 #include "core/scene_tables.h"
 #include "media/palette.h"
 
@@ -66,12 +67,12 @@ inline std::array<Rgb, 16> tableColours(TableId id)
     return out;
 }
 
-inline constexpr int kSceneWidth = 640;
-inline constexpr int kSceneHeight = 480;
-inline constexpr int kPanelWidth = 189;
-inline constexpr int kPanelHeight = 163;
+inline constexpr int kSceneWidth = tokivu::ScenePictureWidth;
+inline constexpr int kSceneHeight = tokivu::ScenePictureHeight;
+inline constexpr int kPanelWidth = tokivu::ClockWidth;  // the panel covers the window
+inline constexpr int kPanelHeight = tokivu::ClockHeight;
 inline constexpr int kPoseCount = 7;
-inline constexpr int kSceneCount = 16;
+inline constexpr int kSceneCount = tokivu::SceneCount;
 
 // Pose n (file poseN.svg) owns sprite set n; its first scene is what the sprite frames crop.
 struct PoseDef {
