@@ -21,9 +21,7 @@
 namespace tokivu {
 
 namespace {
-std::string ExecutableFolder() {
-    return QCoreApplication::applicationDirPath().toStdString() + "/";
-}
+std::string ExecutableFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
 
 uint32_t MillisecondsSinceMidnightUtc() {
     return static_cast<uint32_t>(QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay());
@@ -87,9 +85,9 @@ void TFMC::FormCreate() {
 
 void TFMC::FormDestroy() {
     SaveSettings();
-    for (PictureSlot slot : {PictureSlot::BackBuffer, PictureSlot::SceneBitmap, PictureSlot::PanelBitmap,
-                             PictureSlot::FaceFrame1, PictureSlot::FaceFrame2, PictureSlot::FaceFrame3,
-                             PictureSlot::FaceFrame4})
+    for (PictureSlot slot :
+         {PictureSlot::BackBuffer, PictureSlot::SceneBitmap, PictureSlot::PanelBitmap,
+          PictureSlot::FaceFrame1, PictureSlot::FaceFrame2, PictureSlot::FaceFrame3, PictureSlot::FaceFrame4})
         pictures_.ReleasePicture(slot);
     cues_.StopSound();
 }
@@ -123,31 +121,31 @@ void TFMC::Timer1Timer() {
 void TFMC::FormKeyDown(uint16_t key) {
     if (State.PanelShown) return;
     switch (key) {
-        case VkShift: State.SceneTicks = SceneHeld; break;
-        case VkLeft: State.PanLeft = true; break;
-        case VkUp: State.PanUp = true; break;
-        case VkRight: State.PanRight = true; break;
-        case VkDown: State.PanDown = true; break;
-        default: break;
+    case VkShift: State.SceneTicks = SceneHeld; break;
+    case VkLeft: State.PanLeft = true; break;
+    case VkUp: State.PanUp = true; break;
+    case VkRight: State.PanRight = true; break;
+    case VkDown: State.PanDown = true; break;
+    default: break;
     }
 }
 
 void TFMC::FormKeyUp(uint16_t key) {
     if (State.PanelShown) return;
     switch (key) {
-        case VkCancel:
-        case VkBack: clock_.ChangeScene(static_cast<uint8_t>(State.CurrentScene - 1)); break;
-        case VkReturn: clock_.ChangeScene(static_cast<uint8_t>(State.CurrentScene + 1)); break;
-        case VkShift: State.SceneTicks = 0; break;
-        case VkSpace: State.PanX = State.PanY = 0; break;
-        case VkLeft: State.PanLeft = false; break;
-        case VkUp: State.PanUp = false; break;
-        case VkRight: State.PanRight = false; break;
-        case VkDown: State.PanDown = false; break;
-        case VkC: State.ColorMode = WanderingColor; break;
-        case VkF4: clock_.CountdownSkipMinutes(); break;
-        case VkF5: clock_.CountdownSkipSeconds(); break;
-        default: break;
+    case VkCancel:
+    case VkBack: clock_.ChangeScene(static_cast<uint8_t>(State.CurrentScene - 1)); break;
+    case VkReturn: clock_.ChangeScene(static_cast<uint8_t>(State.CurrentScene + 1)); break;
+    case VkShift: State.SceneTicks = 0; break;
+    case VkSpace: State.PanX = State.PanY = 0; break;
+    case VkLeft: State.PanLeft = false; break;
+    case VkUp: State.PanUp = false; break;
+    case VkRight: State.PanRight = false; break;
+    case VkDown: State.PanDown = false; break;
+    case VkC: State.ColorMode = WanderingColor; break;
+    case VkF4: clock_.CountdownSkipMinutes(); break;
+    case VkF5: clock_.CountdownSkipSeconds(); break;
+    default: break;
     }
 }
 
@@ -161,27 +159,48 @@ void TFMC::FormMouseUp(Qt::MouseButton button, int x, int y) {
         return;
     }
     switch (PanelZoneAt(x, y)) {
-        case PanelZone::End:
-            cues_.PlayClick();
-            Pause(ClickPause);
-            if (closing_) return;
-            closing_ = true;
-            timer1_.stop();
-            close();
-            return;  // the panel stays on screen while the program closes
-        case PanelZone::Sound: State.SoundOn = !State.SoundOn; ClickFeedback(); break;
-        case PanelZone::TimerMinus: clock_.CountdownDown(); ClickFeedback(); break;
-        case PanelZone::TimerBell: clock_.CountdownTest(); ClickFeedback(); break;
-        case PanelZone::TimerPlus: clock_.CountdownUp(); ClickFeedback(); break;
-        case PanelZone::Analog: State.AnaMode = !State.AnaMode; ClickFeedback(); break;
-        case PanelZone::Digital: State.DigMode = !State.DigMode; ClickFeedback(); break;
-        case PanelZone::ColorBar: State.ColorMode = WanderingColor; ClickFeedback(); break;
-        case PanelZone::ColorArrow:
-            State.ColorMode = static_cast<int8_t>(State.ColorMode + 1);
-            if (State.ColorMode > MaxColorIndex) State.ColorMode = WanderingColor;
-            ClickFeedback();
-            break;
-        case PanelZone::None: break;
+    case PanelZone::End:
+        cues_.PlayClick();
+        Pause(ClickPause);
+        if (closing_) return;
+        closing_ = true;
+        timer1_.stop();
+        close();
+        return;  // the panel stays on screen while the program closes
+    case PanelZone::Sound:
+        State.SoundOn = !State.SoundOn;
+        ClickFeedback();
+        break;
+    case PanelZone::TimerMinus:
+        clock_.CountdownDown();
+        ClickFeedback();
+        break;
+    case PanelZone::TimerBell:
+        clock_.CountdownTest();
+        ClickFeedback();
+        break;
+    case PanelZone::TimerPlus:
+        clock_.CountdownUp();
+        ClickFeedback();
+        break;
+    case PanelZone::Analog:
+        State.AnaMode = !State.AnaMode;
+        ClickFeedback();
+        break;
+    case PanelZone::Digital:
+        State.DigMode = !State.DigMode;
+        ClickFeedback();
+        break;
+    case PanelZone::ColorBar:
+        State.ColorMode = WanderingColor;
+        ClickFeedback();
+        break;
+    case PanelZone::ColorArrow:
+        State.ColorMode = static_cast<int8_t>(State.ColorMode + 1);
+        if (State.ColorMode > MaxColorIndex) State.ColorMode = WanderingColor;
+        ClickFeedback();
+        break;
+    case PanelZone::None: break;
     }
     // END pressed during the pause closes the program: leave its panel alone.
     if (closing_) return;

@@ -124,7 +124,8 @@ void RemoveStaleTemps(const std::string& target) {
     if (folder.empty()) folder = ".";
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+            !name.ends_with(suffix)) {
             continue;
         }
         const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
@@ -212,7 +213,8 @@ StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int scre
         settings.Left = read("x_", 5);
         settings.Top = read("y_", 7);
     }
-    settings.Left = ClampPosition(settings.Left, kVisibleEdge - kWindowWidth, int64_t{screenWidth} - kVisibleEdge);
+    settings.Left =
+        ClampPosition(settings.Left, kVisibleEdge - kWindowWidth, int64_t{screenWidth} - kVisibleEdge);
     settings.Top = ClampPosition(settings.Top, kMinTop, int64_t{screenHeight} - kVisibleEdge);
     return settings;
 }

@@ -1,7 +1,7 @@
 // How long one frame takes to compose: the scene copy, the face, the hands
 // and the read-outs, with the real pictures and drawing surface.
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <QGuiApplication>
 
 #include "core/clock.h"
 #include "core/seeded_random.h"

@@ -22,10 +22,9 @@ struct Point {
 // sounds only through its ports, so that a test can drive it tick by tick.
 class Clock {
 public:
-    Clock(ClockState& state, PictureOps& pictures, Canvas& canvas, SoundCuePort& sound,
-          TimeSource& time, RandomSource& random)
-        : State(state), pictures_(pictures), canvas_(canvas), sound_(sound), time_(time),
-          random_(random) {}
+    Clock(ClockState& state, PictureOps& pictures, Canvas& canvas, SoundCuePort& sound, TimeSource& time,
+          RandomSource& random)
+        : State(state), pictures_(pictures), canvas_(canvas), sound_(sound), time_(time), random_(random) {}
 
     ClockState& State;  // owned by the window
 

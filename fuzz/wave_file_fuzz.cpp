@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the player relies on.
     const PcmFormat& f = wave->Format;
     if (f.Channels < 1 || f.Channels > 2 || f.SampleRate < 8000 || f.SampleRate > 48000 ||
-        wave->Samples.empty() || wave->Samples.size() % f.BytesPerFrame() != 0 ||
-        wave->Samples.size() > size)
+        wave->Samples.empty() || wave->Samples.size() % f.BytesPerFrame() != 0 || wave->Samples.size() > size)
         __builtin_trap();
 
     // The device formats a sound server may prefer, with a small limit so that

@@ -41,8 +41,8 @@ void Encode(float value, SampleType type, uint8_t* p) {
         return;
     }
     case SampleType::Int32: {
-        const auto s = static_cast<int32_t>(
-            std::clamp<long long>(std::llround(v * 2147483648.0), INT32_MIN, INT32_MAX));
+        const auto s =
+            static_cast<int32_t>(std::clamp<long long>(std::llround(v * 2147483648.0), INT32_MIN, INT32_MAX));
         std::memcpy(p, &s, 4);
         return;
     }
@@ -64,8 +64,7 @@ float Mix(const float* frame, uint16_t inChannels, uint16_t outChannels, uint16_
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ConvertPcm(const WaveFile& wave, const PcmFormat& to,
-                                               uint64_t maxBytes) {
+std::optional<std::vector<uint8_t>> ConvertPcm(const WaveFile& wave, const PcmFormat& to, uint64_t maxBytes) {
     const PcmFormat& from = wave.Format;
     if (from.Channels == 0 || to.Channels == 0 || from.SampleRate == 0 || to.SampleRate == 0)
         return std::nullopt;
@@ -73,8 +72,7 @@ std::optional<std::vector<uint8_t>> ConvertPcm(const WaveFile& wave, const PcmFo
     if (from == to) return wave.Samples;
 
     // Rounded, so that a looped sound keeps its period as nearly as the rate allows.
-    const uint64_t outFrames =
-        (inFrames * to.SampleRate + from.SampleRate / 2) / from.SampleRate;
+    const uint64_t outFrames = (inFrames * to.SampleRate + from.SampleRate / 2) / from.SampleRate;
     if (outFrames == 0 || outFrames > maxBytes / to.BytesPerFrame()) return std::nullopt;
 
     std::vector<uint8_t> out(outFrames * to.BytesPerFrame());

@@ -11,7 +11,6 @@ namespace tokivu {
 // Converts a sound to another sample type, channel count and rate, for a
 // device that cannot take the file's own format. Gives nothing if the result
 // would exceed maxBytes, so that a long file cannot blow up in size.
-std::optional<std::vector<uint8_t>> ConvertPcm(const WaveFile& wave, const PcmFormat& to,
-                                               uint64_t maxBytes);
+std::optional<std::vector<uint8_t>> ConvertPcm(const WaveFile& wave, const PcmFormat& to, uint64_t maxBytes);
 
 }  // namespace tokivu

@@ -34,8 +34,8 @@ QAudioFormat ToQt(const PcmFormat& pcm) {
 std::optional<PcmFormat> FromQt(const QAudioFormat& format) {
     if (format.channelCount() <= 0 || format.channelCount() > 32 || format.sampleRate() <= 0)
         return std::nullopt;
-    PcmFormat pcm{static_cast<uint16_t>(format.channelCount()),
-                  static_cast<uint32_t>(format.sampleRate()), SampleType::UInt8};
+    PcmFormat pcm{static_cast<uint16_t>(format.channelCount()), static_cast<uint32_t>(format.sampleRate()),
+                  SampleType::UInt8};
     switch (format.sampleFormat()) {
     case QAudioFormat::UInt8: pcm.Type = SampleType::UInt8; break;
     case QAudioFormat::Int16: pcm.Type = SampleType::Int16; break;
@@ -47,8 +47,7 @@ std::optional<PcmFormat> FromQt(const QAudioFormat& format) {
 }
 
 QByteArray ToBytes(const std::vector<uint8_t>& bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace
@@ -120,8 +119,8 @@ bool QtSoundBackend::Continue(const QAudioDevice& device, const Prepared& sound,
 
 std::optional<QtSoundBackend::Prepared> QtSoundBackend::PrepareImage(const SoundImage& image,
                                                                      const QAudioDevice& device) {
-    auto entry = std::find_if(cache_.begin(), cache_.end(),
-                              [&](const CacheEntry& e) { return e.Image == image; });
+    auto entry =
+        std::find_if(cache_.begin(), cache_.end(), [&](const CacheEntry& e) { return e.Image == image; });
     if (entry == cache_.end()) {
         if (cache_.size() == CacheEntries) cache_.erase(cache_.begin());
         WaveResult wave = ParseWave(*image);
@@ -195,8 +194,7 @@ void QtSoundBackend::WaitForEnd() {
     if (!sink_) return;
     const uint64_t request = request_;
     const QAudioFormat format = sink_->format();
-    const qint64 lengthMs =
-        format.durationForBytes(source_->bytesAvailable() + sink_->bufferSize()) / 1000;
+    const qint64 lengthMs = format.durationForBytes(source_->bytesAvailable() + sink_->bufferSize()) / 1000;
     QEventLoop wait;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &wait, [&] {

@@ -34,8 +34,7 @@ std::variant<PcmFormat, WaveError> ReadFormat(const uint8_t* p, uint32_t size) {
     if (tag == FormatExtensible) {
         // cbSize, valid bits, channel mask, then the sub-format GUID.
         if (size < 40 || Le16(p + 16) < 22) return WaveError::NotPcm;
-        if (std::memcmp(p + 26, PcmSubformatTail, sizeof PcmSubformatTail) != 0)
-            return WaveError::NotPcm;
+        if (std::memcmp(p + 26, PcmSubformatTail, sizeof PcmSubformatTail) != 0) return WaveError::NotPcm;
         tag = Le16(p + 24);
         if (Le16(p + 18) > bits) return WaveError::BadBits;
     }

@@ -11,21 +11,21 @@ namespace tokivu {
 
 // Why a file is not a sound we play.
 enum class WaveError : uint8_t {
-    NotAFile,       // missing, a directory, a device...
+    NotAFile,  // missing, a directory, a device...
     Unreadable,
-    TooLarge,       // over MaxWaveFileBytes
-    Truncated,      // shorter than a RIFF header
+    TooLarge,   // over MaxWaveFileBytes
+    Truncated,  // shorter than a RIFF header
     NotRiffWave,
-    ChunkPastEnd,   // a chunk before the samples claims more bytes than there are
-    NoFormat,       // no "fmt " chunk, or one too short
+    ChunkPastEnd,  // a chunk before the samples claims more bytes than there are
+    NoFormat,      // no "fmt " chunk, or one too short
     NotPcm,
     BadChannels,
     BadBits,
     BadRate,
     BadBlockAlign,
-    NoData,         // no "data" chunk
-    DataPastEnd,    // the data chunk claims more bytes than there are
-    NoSamples,      // not even one whole frame
+    NoData,       // no "data" chunk
+    DataPastEnd,  // the data chunk claims more bytes than there are
+    NoSamples,    // not even one whole frame
 };
 
 const char* Describe(WaveError error);

@@ -1,7 +1,7 @@
 // Hands, read-outs and the colour of each tick.
+#include <gtest/gtest.h>
 #include <QFontMetrics>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include "core/color_table.h"
 #include "media/buffer_canvas.h"
@@ -19,12 +19,9 @@ struct HandCase {
 };
 
 const HandCase HandCases[] = {
-    {At(0, 0, 0), {94, 33}, {94, 14}, {94, 6}},
-    {At(12, 0, 0), {94, 33}, {94, 14}, {94, 6}},
-    {At(3, 0, 0), {142, 81}, {94, 14}, {94, 6}},
-    {At(15, 0, 0), {142, 81}, {94, 14}, {94, 6}},
-    {At(6, 0, 0), {94, 129}, {94, 14}, {94, 6}},
-    {At(18, 30, 0), {82, 127}, {94, 148}, {94, 6}},
+    {At(0, 0, 0), {94, 33}, {94, 14}, {94, 6}},         {At(12, 0, 0), {94, 33}, {94, 14}, {94, 6}},
+    {At(3, 0, 0), {142, 81}, {94, 14}, {94, 6}},        {At(15, 0, 0), {142, 81}, {94, 14}, {94, 6}},
+    {At(6, 0, 0), {94, 129}, {94, 14}, {94, 6}},        {At(18, 30, 0), {82, 127}, {94, 148}, {94, 6}},
     {At(23, 59, 59, 999), {93, 33}, {93, 14}, {93, 6}},
 };
 
@@ -88,12 +85,11 @@ TEST(Colours, FirstWanderingTickAndTheBounces) {
         int8_t newStep;
     };
     const Case cases[] = {
-        {2, -3, 2, 0, 3},     // below 0: clamped, new step 1..5
+        {2, -3, 2, 0, 3},      // below 0: clamped, new step 1..5
         {253, 5, 4, 255, -5},  // above 255: clamped, new step -5..-1
-        {3, -3, -1, 0, -3},   // lands on 0: keeps its step
-        {0, -3, 0, 0, 1},     // and bounces on the next step
-        {255, 1, 0, 255, -1},
-        {100, 4, -1, 104, 4},
+        {3, -3, -1, 0, -3},    // lands on 0: keeps its step
+        {0, -3, 0, 0, 1},      // and bounces on the next step
+        {255, 1, 0, 255, -1}, {100, 4, -1, 104, 4},
     };
     for (const Case& c : cases) {
         rig.Random.Script.clear();

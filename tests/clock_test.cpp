@@ -30,9 +30,8 @@ TEST_F(FrameCycle, StartLoadsSceneOneAndGlidesFromSceneSixteensHome) {
     EXPECT_EQ(rig.State.CurrentScene, 1);
     EXPECT_EQ(rig.State.PanX, 230);
     EXPECT_EQ(rig.State.PanY, 0);
-    const std::vector<std::string> loads{"release 3", "load A11 3", "release 4", "load A12 4",
-                                         "release 5", "load A13 5", "release 6", "load A14 6",
-                                         "release 1", "load X1 1"};
+    const std::vector<std::string> loads{"release 3",  "load A11 3", "release 4",  "load A12 4", "release 5",
+                                         "load A13 5", "release 6",  "load A14 6", "release 1",  "load X1 1"};
     EXPECT_EQ(rig.Pictures.Log, loads);
 
     Tick();
@@ -88,7 +87,8 @@ TEST_F(FrameCycle, EveryPictureNameOfEveryScene) {
         const int set = n <= 12 ? (n + 1) / 2 : 7;
         ASSERT_EQ(rig.Pictures.Log.size(), 10u);
         for (int k = 1; k <= 4; ++k)
-            EXPECT_EQ(rig.Pictures.Log[2 * k - 1], "load A" + std::to_string(set * 10 + k) + " " + std::to_string(2 + k));
+            EXPECT_EQ(rig.Pictures.Log[2 * k - 1],
+                      "load A" + std::to_string(set * 10 + k) + " " + std::to_string(2 + k));
         EXPECT_EQ(rig.Pictures.Log[9], "load X" + std::to_string(n) + " 1");
     }
 }

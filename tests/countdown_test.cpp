@@ -53,11 +53,11 @@ TEST(CountdownOperations, Table) {
         rig.State.TimerSeconds = c.before.Seconds;
         rig.State.LastSecond = c.before.Last;
         switch (c.op) {
-            case Op::Down: rig.Core.CountdownDown(); break;
-            case Op::Up: rig.Core.CountdownUp(); break;
-            case Op::Test: rig.Core.CountdownTest(); break;
-            case Op::SkipMinutes: rig.Core.CountdownSkipMinutes(); break;
-            case Op::SkipSeconds: rig.Core.CountdownSkipSeconds(); break;
+        case Op::Down: rig.Core.CountdownDown(); break;
+        case Op::Up: rig.Core.CountdownUp(); break;
+        case Op::Test: rig.Core.CountdownTest(); break;
+        case Op::SkipMinutes: rig.Core.CountdownSkipMinutes(); break;
+        case Op::SkipSeconds: rig.Core.CountdownSkipSeconds(); break;
         }
         const Countdown after{rig.State.TimerMinutes, rig.State.TimerSeconds, rig.State.LastSecond};
         EXPECT_EQ(after, c.after) << "op " << int(c.op) << " from " << c.before;

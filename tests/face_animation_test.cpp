@@ -51,7 +51,7 @@ TEST_F(FaceAnimation, EyeRowFourBlinksThenHoldsOpenUntilTheDraw) {
     EXPECT_EQ(ScriptEntry(EyeTable, rig.State.EyeTrack), -3);
     // Leaving the -3 reaches the 0 and restarts on a drawn row in that frame.
     r.Asked.clear();
-    r.Script = {0, 5, 6};  // eye moves on; mouth holds; eye's row draw is 6
+    r.Script = {0, 5, 6};           // eye moves on; mouth holds; eye's row draw is 6
     rig.State.MouthTrack = {1, 1};  // a held -1
     rig.Core.AnimateFace();
     EXPECT_EQ(rig.State.EyeTrack.Sequence, 6);
@@ -108,14 +108,15 @@ TEST_F(FaceAnimation, StartOneTimeInSixPlaysRowOneFromTheSecondRow) {
         fresh.Random.Script = {0, 0, 0, 0};
         fresh.Core.Timer1Timer();
         if (eyeRestartIndex < 0 && fresh.State.EyeTrack.Position == 0) eyeRestartIndex = eyeBefore + 1;
-        if (mouthRestartIndex < 0 && fresh.State.MouthTrack.Position == 0) mouthRestartIndex = mouthBefore + 1;
+        if (mouthRestartIndex < 0 && fresh.State.MouthTrack.Position == 0)
+            mouthRestartIndex = mouthBefore + 1;
     }
     EXPECT_EQ(eyeRestartIndex, 29);
     EXPECT_EQ(mouthRestartIndex, 32);
 }
 
 TEST_F(FaceAnimation, SceneTwoAtHomeCopiesThePlacesIntoTheBuffer) {
-    rig.State.EyeTrack = {1, 7};    // -3: eyes open
+    rig.State.EyeTrack = {1, 7};     // -3: eyes open
     rig.State.MouthTrack = {3, 10};  // -4
     rig.Pictures.Copies.clear();
     rig.Core.DrawFrame();

@@ -1,8 +1,8 @@
 // A tick composes its frame without allocating: pictures are converted and
 // glyphs prepared once, not per frame.
+#include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <new>
 
 #include "core/seeded_random.h"

@@ -65,7 +65,7 @@ TEST_F(Pictures, CopyIsClippedToTheBuffer) {
         QPoint sourceAt;
     };
     const Case cases[] = {
-        {{-5, -3, 15, 7}, {0, 0}, {5, 3}},        // over the top-left corner
+        {{-5, -3, 15, 7}, {0, 0}, {5, 3}},           // over the top-left corner
         {{180, 158, 200, 168}, {180, 158}, {0, 0}},  // over the bottom-right corner
     };
     for (const Case& c : cases) {

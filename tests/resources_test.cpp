@@ -19,29 +19,32 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes readResource(const std::string& name)
-{
+Bytes readResource(const std::string& name) {
     std::ifstream in(std::string(TOKIVU_SOURCE_DIR) + "/resources/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 std::uint32_t u16(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
-std::uint32_t u32(const Bytes& b, std::size_t at)
-{
+std::uint32_t u32(const Bytes& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
 
 // Colour tables as 16 hex colours, written out independently of the generator.
 constexpr const char* kScenes =
-    "000000 111111 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffeeff ccbb99 bbccff ffffff";
+    "000000 111111 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffeeff ccbb99 "
+    "bbccff ffffff";
 constexpr const char* kA24 =
-    "000000 000000 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffeeff ccbb99 bbccff ffffff";
+    "000000 000000 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffeeff ccbb99 "
+    "bbccff ffffff";
 constexpr const char* kBedding =
-    "000000 111111 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffffee ccbb99 bbccff ffffff";
+    "000000 111111 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffffee ccbb99 "
+    "bbccff ffffff";
 constexpr const char* kSleep =
-    "000000 111111 bbbbdd 443355 666688 554466 ee3388 ff66aa ffaadd ffccee aa99bb ccbbdd eedddd eebbbb 9999bb ffffff";
+    "000000 111111 bbbbdd 443355 666688 554466 ee3388 ff66aa ffaadd ffccee aa99bb ccbbdd eedddd eebbbb "
+    "9999bb ffffff";
 constexpr const char* kPanel =
-    "000000 ff99bb 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffeeee ccbb99 ee4499 ffffff";
+    "000000 ff99bb 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffeeee ccbb99 "
+    "ee4499 ffffff";
 
 struct Entry {
     std::string name;
@@ -54,7 +57,7 @@ const char* poseTable(int pose) { return pose == 3 || pose == 4 ? kBedding : pos
 
 struct SetGeometry {
     int x, y, w, h;
-    std::array<int, 4> eye1, eye2, mouth; // l, t, r, b in scene coordinates, r and b exclusive
+    std::array<int, 4> eye1, eye2, mouth;  // l, t, r, b in scene coordinates, r and b exclusive
     int firstScene, sceneCount;
     std::uint32_t frameFileSize;
 };
@@ -69,8 +72,7 @@ const SetGeometry kSets[7] = {
     {70, 220, 51, 71, {88, 227, 112, 266}, {83, 277, 88, 283}, {107, 278, 114, 286}, 13, 4, 2106},
 };
 
-std::vector<Entry> catalogue()
-{
+std::vector<Entry> catalogue() {
     std::vector<Entry> out;
     for (int set = 1; set <= 7; ++set) {
         const SetGeometry& g = kSets[set - 1];
@@ -86,23 +88,20 @@ std::vector<Entry> catalogue()
 
 struct Bitmap {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> index; // top row first
+    std::vector<std::uint8_t> index;  // top row first
 
     int at(int x, int y) const { return index[static_cast<std::size_t>(y) * width + x]; }
 };
 
 // Decodes the pixel indices; the header itself is checked by its own test.
-Bitmap decode(const std::string& name)
-{
+Bitmap decode(const std::string& name) {
     const Bytes b = readResource(name + ".bmp");
     Bitmap bmp;
-    if (b.size() < 118)
-        return bmp;
+    if (b.size() < 118) return bmp;
     bmp.width = static_cast<int>(u32(b, 18));
     bmp.height = static_cast<int>(u32(b, 22));
     const std::size_t rowSize = (bmp.width * 4 + 31) / 32 * 4;
-    if (b.size() < 118 + rowSize * bmp.height)
-        return {};
+    if (b.size() < 118 + rowSize * bmp.height) return {};
     bmp.index.resize(static_cast<std::size_t>(bmp.width) * bmp.height);
     for (int y = 0; y < bmp.height; ++y) {
         const std::size_t row = 118 + rowSize * (bmp.height - 1 - y);
@@ -114,8 +113,7 @@ Bitmap decode(const std::string& name)
     return bmp;
 }
 
-TEST(Resources, EveryBitmapHasItsSizeHeaderAndColourTable)
-{
+TEST(Resources, EveryBitmapHasItsSizeHeaderAndColourTable) {
     std::uint32_t resolution = 0;
     bool resolutionSeen = false;
     for (const Entry& e : catalogue()) {
@@ -171,8 +169,7 @@ TEST(Resources, EveryBitmapHasItsSizeHeaderAndColourTable)
     }
 }
 
-void checkSpriteSet(int set)
-{
+void checkSpriteSet(int set) {
     const SetGeometry& g = kSets[set - 1];
     std::array<Bitmap, 4> frames;
     for (int f = 0; f < 4; ++f) {
@@ -186,13 +183,14 @@ void checkSpriteSet(int set)
         ASSERT_EQ(scene.index.size(), 640u * 480u) << name;
         int differing = 0;
         for (int y = 0; y < g.h; ++y)
-            for (int x = 0; x < g.w; ++x)
-                differing += scene.at(g.x + x, g.y + y) != frames[0].at(x, y);
+            for (int x = 0; x < g.w; ++x) differing += scene.at(g.x + x, g.y + y) != frames[0].at(x, y);
         EXPECT_EQ(differing, 0) << name << " and frame 1 differ inside the sprite area";
     }
 
     // A24 has pure black as entry 1 too, so it is compared with 1 taken as 0.
-    const auto same = [](int a, int b, bool a24) { return a24 ? (a == 1 ? 0 : a) == (b == 1 ? 0 : b) : a == b; };
+    const auto same = [](int a, int b, bool a24) {
+        return a24 ? (a == 1 ? 0 : a) == (b == 1 ? 0 : b) : a == b;
+    };
     const auto inside = [&](const std::array<int, 4>& r, int x, int y) {
         return x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
     };
@@ -202,8 +200,7 @@ void checkSpriteSet(int set)
         int outside = 0, eye1 = 0, eye2 = 0, mouth = 0;
         for (int y = 0; y < g.h; ++y)
             for (int x = 0; x < g.w; ++x) {
-                if (same(frames[f].at(x, y), frames[0].at(x, y), a24))
-                    continue;
+                if (same(frames[f].at(x, y), frames[0].at(x, y), a24)) continue;
                 const int sx = g.x + x, sy = g.y + y;
                 eye1 += inside(g.eye1, sx, sy);
                 eye2 += inside(g.eye2, sx, sy);
@@ -225,16 +222,14 @@ void checkSpriteSet(int set)
     }
 }
 
-TEST(Resources, SpriteFramesAreCropsOfTheirScenesChangingOnlyTheFace)
-{
+TEST(Resources, SpriteFramesAreCropsOfTheirScenesChangingOnlyTheFace) {
     for (int set = 1; set <= 7; ++set) {
         SCOPED_TRACE("set " + std::to_string(set));
         checkSpriteSet(set);
     }
 }
 
-TEST(Resources, PanelCornersAreBlackAndEveryClickZoneIsOnAButton)
-{
+TEST(Resources, PanelCornersAreBlackAndEveryClickZoneIsOnAButton) {
     const Bitmap z = decode("Z");
     ASSERT_EQ(z.index.size(), 189u * 163u);
     for (const auto& [cx, cy] : {std::pair{0, 0}, {188, 0}, {0, 162}, {188, 162}})
@@ -248,30 +243,27 @@ TEST(Resources, PanelCornersAreBlackAndEveryClickZoneIsOnAButton)
 
     struct Zone {
         const char* name;
-        int l, t, r, b; // inclusive
+        int l, t, r, b;  // inclusive
     };
-    const Zone zones[] = {{"END", 105, 4, 126, 20},          {"SOUND", 92, 23, 140, 38},
+    const Zone zones[] = {{"END", 105, 4, 126, 20},           {"SOUND", 92, 23, 140, 38},
                           {"minus", 75, 42, 100, 62},         {"bell", 101, 42, 131, 62},
                           {"plus", 132, 42, 158, 62},         {"ANALOG", 89, 105, 131, 122},
                           {"DIGITAL", 100, 126, 140, 140},    {"COLOR bar", 95, 147, 118, 160},
                           {"COLOR arrow", 120, 147, 136, 160}};
-    constexpr int kButtonEdge = 14; // ee4499
+    constexpr int kButtonEdge = 14;  // ee4499
     for (const Zone& zone : zones) {
         int edge = 0;
         for (int y = zone.t; y <= zone.b; ++y)
-            for (int x = zone.l; x <= zone.r; ++x)
-                edge += z.at(x, y) == kButtonEdge;
+            for (int x = zone.l; x <= zone.r; ++x) edge += z.at(x, y) == kButtonEdge;
         EXPECT_GE(edge, 3) << zone.name;
     }
 }
 
-Bytes waveHeader(std::uint32_t samples, bool fact, bool pad)
-{
+Bytes waveHeader(std::uint32_t samples, bool fact, bool pad) {
     Bytes h;
     const auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
     const auto put = [&](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            h.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < n; ++i) h.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
     tag("RIFF");
     put((fact ? 48 : 36) + samples + (pad ? 1 : 0), 4);
@@ -296,44 +288,40 @@ Bytes waveHeader(std::uint32_t samples, bool fact, bool pad)
 
 struct Sound {
     Bytes file;
-    std::vector<int> samples; // signed, 0 = silence
+    std::vector<int> samples;  // signed, 0 = silence
 
-    Sound(const std::string& name, std::size_t offset, std::size_t count) : file(readResource(name))
-    {
+    Sound(const std::string& name, std::size_t offset, std::size_t count) : file(readResource(name)) {
         for (std::size_t i = offset; i < offset + count && i < file.size(); ++i)
             samples.push_back(file[i] - 128);
     }
     static std::size_t at(double seconds) { return static_cast<std::size_t>(std::lround(seconds * 22050)); }
-    int peak(double from, double to) const
-    {
+    int peak(double from, double to) const {
         int p = 0;
         for (std::size_t i = at(from); i < at(to) && i < samples.size(); ++i)
             p = std::max(p, std::abs(samples[i]));
         return p;
     }
     // Share of the energy between lo and hi Hz, over samples [from, to).
-    double bandShare(double from, double to, double lo, double hi) const
-    {
+    double bandShare(double from, double to, double lo, double hi) const {
         const std::size_t a = at(from), n = at(to) - a;
         double band = 0, total = 0;
         for (std::size_t k = 1; k < n / 2; ++k) {
             double re = 0, im = 0;
             for (std::size_t i = 0; i < n; ++i) {
-                const double phase = 2 * std::numbers::pi * static_cast<double>(k * i) / static_cast<double>(n);
+                const double phase =
+                    2 * std::numbers::pi * static_cast<double>(k * i) / static_cast<double>(n);
                 re += samples[a + i] * std::cos(phase);
                 im += samples[a + i] * std::sin(phase);
             }
             const double e = re * re + im * im, f = k * 22050.0 / n;
             total += e;
-            if (f >= lo && f < hi)
-                band += e;
+            if (f >= lo && f < hi) band += e;
         }
         return total > 0 ? band / total : 0;
     }
 };
 
-TEST(Resources, TickTockIsATickAndASofterTockInSilence)
-{
+TEST(Resources, TickTockIsATickAndASofterTockInSilence) {
     const Sound tick("PBC0.wav", 56, 12289);
     ASSERT_EQ(tick.file.size(), 12346u);
     EXPECT_EQ(Bytes(tick.file.begin(), tick.file.begin() + 56), waveHeader(12289, true, true));
@@ -351,8 +339,7 @@ TEST(Resources, TickTockIsATickAndASofterTockInSilence)
         EXPECT_EQ(tick.peak(from / 1000.0, to / 1000.0), 0) << from << ".." << to << " ms";
 }
 
-TEST(Resources, AlarmUsesFullScaleThenFallsSilent)
-{
+TEST(Resources, AlarmUsesFullScaleThenFallsSilent) {
     const Sound alarm("PBC1.wav", 44, 6947);
     ASSERT_EQ(alarm.file.size(), 6991u);
     EXPECT_EQ(Bytes(alarm.file.begin(), alarm.file.begin() + 44), waveHeader(6947, false, false));
@@ -373,4 +360,4 @@ TEST(Resources, AlarmUsesFullScaleThenFallsSilent)
     EXPECT_GT(alarm.bandShare(0.080, 0.170, 1000, 5000), 0.8);
 }
 
-} // namespace
+}  // namespace

@@ -28,8 +28,8 @@ using tokivu::StoredSettings;
 
 namespace tokivu {
 void PrintTo(const StoredSettings& s, std::ostream* os) {
-    *os << "{sound " << s.SoundOn << ", color " << int{s.ColorMode} << ", ana " << s.AnaMode << ", dig " << s.DigMode
-        << ", left " << s.Left << ", top " << s.Top << "}";
+    *os << "{sound " << s.SoundOn << ", color " << int{s.ColorMode} << ", ana " << s.AnaMode << ", dig "
+        << s.DigMode << ", left " << s.Left << ", top " << s.Top << "}";
 }
 }  // namespace tokivu
 
@@ -81,7 +81,9 @@ StoredSettings Settings(bool sound, int8_t color, bool ana, bool dig, int left, 
     return StoredSettings{sound, color, ana, dig, left, top};
 }
 
-StoredSettings Load(const TempFolder& folder) { return LoadSettings(folder.ExeDir(), kScreenWidth, kScreenHeight); }
+StoredSettings Load(const TempFolder& folder) {
+    return LoadSettings(folder.ExeDir(), kScreenWidth, kScreenHeight);
+}
 
 TEST(IniInteger, ConvertsTheWholeTextOrNothing) {
     const struct {
@@ -164,28 +166,40 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
         {"color $FFFFFFFF", "[Tokivu]\ncolor=$FFFFFFFF\n", defaults},
         {"y $FFFFFFFF", "[Tokivu]\ny_=$FFFFFFFF\n", with([](auto& s) { s.Top = -1; })},
         {"out of range decimal", "[Tokivu]\nx_=2147483648\ny_=-2147483649\n", defaults},
-        {"blanks around key and value", "[Tokivu]\n x_= -1000\n\ty_ =\t-50 \n",
-         with([](auto& s) { s.Left = -149; s.Top = -18; })},
-        {"far right and down", "[Tokivu]\nx_=5000\ny_=5000\n",
-         with([](auto& s) { s.Left = kScreenWidth - 40; s.Top = kScreenHeight - 40; })},
-        {"smallest int", "[Tokivu]\nx_=-2147483648\ny_=-2147483648\n",
-         with([](auto& s) { s.Left = -149; s.Top = -18; })},
-        {"on the limits", "[Tokivu]\nx_=-149\ny_=728\n", with([](auto& s) { s.Left = -149; s.Top = 728; })},
+        {"blanks around key and value", "[Tokivu]\n x_= -1000\n\ty_ =\t-50 \n", with([](auto& s) {
+             s.Left = -149;
+             s.Top = -18;
+         })},
+        {"far right and down", "[Tokivu]\nx_=5000\ny_=5000\n", with([](auto& s) {
+             s.Left = kScreenWidth - 40;
+             s.Top = kScreenHeight - 40;
+         })},
+        {"smallest int", "[Tokivu]\nx_=-2147483648\ny_=-2147483648\n", with([](auto& s) {
+             s.Left = -149;
+             s.Top = -18;
+         })},
+        {"on the limits", "[Tokivu]\nx_=-149\ny_=728\n", with([](auto& s) {
+             s.Left = -149;
+             s.Top = 728;
+         })},
         {"upper-case names", "[TOKIVU]\nSOUND=0\nCOLOR=3\nANAMODE=0\nDIGMODE=0\nX_=100\nY_=200\n",
          Settings(false, 3, false, false, 100, 200)},
         {"blanks in the header", "  [ tokivu ]  \nsound=0\n", with([](auto& s) { s.SoundOn = false; })},
         {"other sections ignored", "sound=0\n[Other]\nsound=0\n[Tokivu]\ncolor=4\n[Next]\nx_=100\n",
          with([](auto& s) { s.ColorMode = 4; })},
         {"first key wins", "[Tokivu]\nsound=0\nSound=1\n", with([](auto& s) { s.SoundOn = false; })},
-        {"first section wins", "[Tokivu]\nsound=0\n[Tokivu]\ncolor=4\n", with([](auto& s) { s.SoundOn = false; })},
+        {"first section wins", "[Tokivu]\nsound=0\n[Tokivu]\ncolor=4\n",
+         with([](auto& s) { s.SoundOn = false; })},
         {"comments ignored", "[Tokivu]\n;sound=0\n  ; color=4\nsound 0\n", defaults},
         {"CRLF", "[Tokivu]\r\nsound=0\r\ncolor=4\r\n", Settings(false, 4, true, true, 5, 7)},
         {"no line end at the end", "[Tokivu]\nx_=100", with([](auto& s) { s.Left = 100; })},
-        {"UTF-8 byte order mark", "\xEF\xBB\xBF[Tokivu]\nsound=0\n", with([](auto& s) { s.SoundOn = false; })},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF[Tokivu]\nsound=0\n",
+         with([](auto& s) { s.SoundOn = false; })},
         {"header without ]", "[Tokivu\nsound=0\n", defaults},
         {"binary around", "\x01\xff\0garbage\0\n[Tokivu]\nsound=0\ncolor=1\0\n"s,
          with([](auto& s) { s.SoundOn = false; })},
-        {"long value cut", "[Tokivu]\nx_=" + std::string(1030, '0') + "123\n", with([](auto& s) { s.Left = 0; })},
+        {"long value cut", "[Tokivu]\nx_=" + std::string(1030, '0') + "123\n",
+         with([](auto& s) { s.Left = 0; })},
         {"long lines", std::string(300000, 'x') + "\n[Tokivu]\n" + std::string(300000, '=') + "\ny_=9\n",
          with([](auto& s) { s.Top = 9; })},
     };
@@ -226,7 +240,8 @@ TEST(SaveSettings, ChangesOnlyTheValuesInAnExistingFile) {
         std::string after;
     } cases[] = {
         {"keys replaced in place, missing ones appended after the last key, CRLF kept",
-         "; my settings\r\n[Other]\r\nsound=9\r\n\r\n[tokivu]\r\n  SOUND = 1  \r\njunk line\r\nColor=7\r\n\r\n"
+         "; my settings\r\n[Other]\r\nsound=9\r\n\r\n[tokivu]\r\n  SOUND = 1  \r\njunk "
+         "line\r\nColor=7\r\n\r\n"
          "; about Third\r\n[Third]\r\nk=v",
          "; my settings\r\n[Other]\r\nsound=9\r\n\r\n[tokivu]\r\n  SOUND = 0\r\njunk line\r\nColor=-1\r\n"
          "anaMode=1\r\ndigMode=0\r\nx_=-149\r\ny_=728\r\n\r\n; about Third\r\n[Third]\r\nk=v"},
@@ -307,8 +322,10 @@ void ExpectRefusal(const std::string& exeDir) {
         SaveSettings(exeDir, Settings(false, 1, false, false, 1, 1));
         ADD_FAILURE() << "the save was not refused";
     } catch (const SettingsWriteError& e) {
-        EXPECT_NE(std::string(e.what()).find(tokivu::SettingsFilePath(exeDir)), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("Cannot write the settings file"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(tokivu::SettingsFilePath(exeDir)), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("Cannot write the settings file"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -402,7 +419,8 @@ TEST(SaveSettings, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
     TempFolder folder;
     WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n");
     fs::permissions(folder.Ini(), fs::perms::none);
-    if (access(folder.Ini().c_str(), R_OK) == 0) GTEST_SKIP() << "running as a user the permission bits do not stop";
+    if (access(folder.Ini().c_str(), R_OK) == 0)
+        GTEST_SKIP() << "running as a user the permission bits do not stop";
     EXPECT_EQ(Load(folder), StoredSettings{});
     ExpectRefusal(folder.ExeDir());
     fs::permissions(folder.Ini(), fs::perms::owner_read);

@@ -121,8 +121,11 @@ TEST_F(QtSoundBackendTest, BrokenAlarmFilesAreSilence) {
     std::filesystem::create_directory(dir_.filePath("dir.wav").toStdString());
 
     const std::vector<std::string> paths{
-        Write("empty.wav", ""),        Write("truncated.wav", truncated), Write("past-end.wav", pastEnd),
-        Write("random.wav", random),   dir_.filePath("dir.wav").toStdString(),
+        Write("empty.wav", ""),
+        Write("truncated.wav", truncated),
+        Write("past-end.wav", pastEnd),
+        Write("random.wav", random),
+        dir_.filePath("dir.wav").toStdString(),
         dir_.filePath("missing.wav").toStdString(),
     };
     for (const std::string& path : paths) {

@@ -19,7 +19,9 @@ struct Request {
     std::string Sound;  // "none", "slot 0", "slot 1", "empty slot" or the path
     uint32_t Flags;
     friend bool operator==(const Request&, const Request&) = default;
-    friend void PrintTo(const Request& r, std::ostream* os) { *os << "{" << r.Sound << ", " << r.Flags << "}"; }
+    friend void PrintTo(const Request& r, std::ostream* os) {
+        *os << "{" << r.Sound << ", " << r.Flags << "}";
+    }
 };
 
 class RecordingBackend final : public SoundBackend {
@@ -61,7 +63,9 @@ protected:
         cues_.PlayTicking();
     }
     std::vector<Request> Take() { return std::exchange(backend_.Requests, {}); }
-    std::vector<Request> TickingIfOn() const { return GetParam() ? std::vector{Ticking} : std::vector<Request>{}; }
+    std::vector<Request> TickingIfOn() const {
+        return GetParam() ? std::vector{Ticking} : std::vector<Request>{};
+    }
     std::string AlarmFile() const { return exeDir_ + "Tokivu.wav"; }
 
     QTemporaryDir dir_;

@@ -1,7 +1,7 @@
 // One main for every test program: Qt's offscreen platform, set before the
 // application exists, so that widget and font tests run without a display.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -98,8 +98,7 @@ class ValidWave : public testing::TestWithParam<ValidCase> {};
 TEST_P(ValidWave, GivesFormatAndWholeFrames) {
     const ValidCase& c = GetParam();
     WaveResult result = ParseWave(c.Image);
-    ASSERT_TRUE(std::holds_alternative<WaveFile>(result))
-        << Describe(std::get<WaveError>(result));
+    ASSERT_TRUE(std::holds_alternative<WaveFile>(result)) << Describe(std::get<WaveError>(result));
     const WaveFile& wave = std::get<WaveFile>(result);
     EXPECT_EQ(wave.Format, c.Format);
     EXPECT_EQ(wave.Samples, c.Expected);
@@ -112,30 +111,51 @@ std::vector<ValidCase> ValidCases() {
     return {
         {"U8Mono22050OddDataWithFactChunk",
          Riff({Chunk("fmt ", FmtBody({})), Chunk("fact", {0xE9, 3, 0, 0}), Chunk("data", odd)}),
-         {1, 22050, SampleType::UInt8}, odd},
+         {1, 22050, SampleType::UInt8},
+         odd},
         {"U8Mono11025AfterOddListChunk",
          Riff({Chunk("LIST", list), Chunk("fmt ", FmtBody({.Rate = 11025})), Chunk("data", odd)}),
-         {1, 11025, SampleType::UInt8}, odd},
-        {"U8Stereo8000", Riff({Chunk("fmt ", FmtBody({.Channels = 2, .Rate = 8000})), Chunk("data", s16)}),
-         {2, 8000, SampleType::UInt8}, s16},
-        {"S16Mono44100", Riff({Chunk("fmt ", FmtBody({.Rate = 44100, .Bits = 16})), Chunk("data", s16)}),
-         {1, 44100, SampleType::Int16}, s16},
+         {1, 11025, SampleType::UInt8},
+         odd},
+        {"U8Stereo8000",
+         Riff({Chunk("fmt ", FmtBody({.Channels = 2, .Rate = 8000})), Chunk("data", s16)}),
+         {2, 8000, SampleType::UInt8},
+         s16},
+        {"S16Mono44100",
+         Riff({Chunk("fmt ", FmtBody({.Rate = 44100, .Bits = 16})), Chunk("data", s16)}),
+         {1, 44100, SampleType::Int16},
+         s16},
         {"S16Stereo48000ListAfterData",
          Riff({Chunk("fmt ", FmtBody({.Channels = 2, .Rate = 48000, .Bits = 16})), Chunk("data", s16),
                Chunk("LIST", list)}),
-         {2, 48000, SampleType::Int16}, s16},
+         {2, 48000, SampleType::Int16},
+         s16},
         {"S16StereoPartialFrameDropped",
          Riff({Chunk("fmt ", FmtBody({.Channels = 2, .Rate = 44100, .Bits = 16})), Chunk("data", odd)}),
-         {2, 44100, SampleType::Int16}, Bytes(odd.begin(), odd.begin() + 1000)},
+         {2, 44100, SampleType::Int16},
+         Bytes(odd.begin(), odd.begin() + 1000)},
         {"ExtensiblePcmS16Stereo",
          Riff({Chunk("fmt ", ExtensibleBody(2, 44100, 16, 1)), Chunk("data", s16)}),
-         {2, 44100, SampleType::Int16}, s16},
+         {2, 44100, SampleType::Int16},
+         s16},
         {"LongerFmtChunk",  // cbSize and extra bytes after a plain PCM format
-         Riff({Chunk("fmt ", [] { Bytes b = FmtBody({}); Put16(b, 0); return b; }()), Chunk("data", odd)}),
-         {1, 22050, SampleType::UInt8}, odd},
+         Riff({Chunk("fmt ",
+                     [] {
+                         Bytes b = FmtBody({});
+                         Put16(b, 0);
+                         return b;
+                     }()),
+               Chunk("data", odd)}),
+         {1, 22050, SampleType::UInt8},
+         odd},
         {"RiffSizeTooLargeLastFillByteMissing",
-         [&] { Bytes b = Riff({Chunk("fmt ", FmtBody({})), Chunk("data", odd)}, 0xFFFFFFF0); b.pop_back(); return b; }(),
-         {1, 22050, SampleType::UInt8}, odd},
+         [&] {
+             Bytes b = Riff({Chunk("fmt ", FmtBody({})), Chunk("data", odd)}, 0xFFFFFFF0);
+             b.pop_back();
+             return b;
+         }(),
+         {1, 22050, SampleType::UInt8},
+         odd},
     };
 }
 
@@ -166,10 +186,23 @@ std::vector<BrokenCase> BrokenCases() {
         {"Empty", {}, WaveError::Truncated},
         {"TruncatedHeader", Bytes(good.begin(), good.begin() + 11), WaveError::Truncated},
         {"HeaderOnly", Bytes(good.begin(), good.begin() + 12), WaveError::NoFormat},
-        {"NotRiff", [&] { Bytes b = good; b[3] = 'X'; return b; }(), WaveError::NotRiffWave},
-        {"NotWave", [&] { Bytes b = good; b[8] = 'A'; return b; }(), WaveError::NotRiffWave},
+        {"NotRiff",
+         [&] {
+             Bytes b = good;
+             b[3] = 'X';
+             return b;
+         }(),
+         WaveError::NotRiffWave},
+        {"NotWave",
+         [&] {
+             Bytes b = good;
+             b[8] = 'A';
+             return b;
+         }(),
+         WaveError::NotRiffWave},
         {"FmtCutShort", Bytes(good.begin(), good.begin() + 30), WaveError::ChunkPastEnd},
-        {"HugeChunkBeforeData", Riff({fmt, Chunk("LIST", {1, 2}, 0xFFFFFFFF), data}), WaveError::ChunkPastEnd},
+        {"HugeChunkBeforeData", Riff({fmt, Chunk("LIST", {1, 2}, 0xFFFFFFFF), data}),
+         WaveError::ChunkPastEnd},
         {"DataOneBytePastEnd", Riff({fmt, Chunk("data", Samples(100), 101)}), WaveError::DataPastEnd},
         {"HugeDataSize", Riff({fmt, Chunk("data", Samples(100), 0xFFFFFFFF)}), WaveError::DataPastEnd},
         {"ZeroChannels", withFmt({.Channels = 0, .BlockAlign = 1}), WaveError::BadChannels},
@@ -179,17 +212,26 @@ std::vector<BrokenCase> BrokenCases() {
         {"RateTooLow", withFmt({.Rate = 7999}), WaveError::BadRate},
         {"RateTooHigh", withFmt({.Rate = 96000}), WaveError::BadRate},
         {"HugeRate", withFmt({.Rate = 0xFFFFFFFF}), WaveError::BadRate},
-        {"BlockAlignMismatch", withFmt({.Channels = 2, .Bits = 16, .BlockAlign = 2}), WaveError::BadBlockAlign},
+        {"BlockAlignMismatch", withFmt({.Channels = 2, .Bits = 16, .BlockAlign = 2}),
+         WaveError::BadBlockAlign},
         {"ZeroBlockAlign", withFmt({.BlockAlign = 0}), WaveError::BadBlockAlign},
         {"Float", withFmt({.Tag = 3, .Bits = 16}), WaveError::NotPcm},
         {"Adpcm", withFmt({.Tag = 2}), WaveError::NotPcm},
         {"ExtensibleFloat", Riff({Chunk("fmt ", ExtensibleBody(1, 22050, 16, 3)), data}), WaveError::NotPcm},
-        {"FmtTooShort", Riff({Chunk("fmt ", [] { Bytes b = FmtBody({}); b.resize(14); return b; }()), data}),
+        {"FmtTooShort",
+         Riff({Chunk("fmt ",
+                     [] {
+                         Bytes b = FmtBody({});
+                         b.resize(14);
+                         return b;
+                     }()),
+               data}),
          WaveError::NoFormat},
         {"NoFmt", Riff({data}), WaveError::NoFormat},
         {"NoData", Riff({fmt, Chunk("LIST", {1, 2, 3, 4})}), WaveError::NoData},
         {"EmptyData", Riff({fmt, Chunk("data", {})}), WaveError::NoSamples},
-        {"LessThanOneFrame", Riff({Chunk("fmt ", FmtBody({.Channels = 2, .Bits = 16})), Chunk("data", Samples(3))}),
+        {"LessThanOneFrame",
+         Riff({Chunk("fmt ", FmtBody({.Channels = 2, .Bits = 16})), Chunk("data", Samples(3))}),
          WaveError::NoSamples},
     };
 }
@@ -221,8 +263,8 @@ protected:
     std::string PathOf(const char* name) const { return dir_.filePath(name).toStdString(); }
     std::string Write(const char* name, const Bytes& bytes) const {
         const std::string path = PathOf(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     QTemporaryDir dir_;
@@ -230,7 +272,8 @@ protected:
 
 TEST_F(WaveFileOnDisk, ReadsAValidFile) {
     const Bytes samples = Samples(501);
-    WaveResult result = ReadWaveFile(Write("a.wav", Riff({Chunk("fmt ", FmtBody({})), Chunk("data", samples)})));
+    WaveResult result =
+        ReadWaveFile(Write("a.wav", Riff({Chunk("fmt ", FmtBody({})), Chunk("data", samples)})));
     ASSERT_TRUE(std::holds_alternative<WaveFile>(result));
     EXPECT_EQ(std::get<WaveFile>(result).Samples, samples);
 }

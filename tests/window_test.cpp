@@ -1,5 +1,6 @@
 // The window on Qt's offscreen platform: creation and destruction, the panel
 // and its zones, the keys, the error box.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "app/clock_window.h"
 #include "app/error_box.h"
@@ -149,29 +149,50 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
         EXPECT_EQ(w.State.TimerSeconds, 9);
         EXPECT_EQ(w.State.LastSecond, 20);
     };
-    auto bell = [](TFMC& w) { EXPECT_EQ(w.State.TimerSeconds, 5); EXPECT_EQ(w.State.LastSecond, 60); };
-    auto up = [](TFMC& w) { EXPECT_EQ(w.State.TimerMinutes, 15); EXPECT_EQ(w.State.LastSecond, 60); };
+    auto bell = [](TFMC& w) {
+        EXPECT_EQ(w.State.TimerSeconds, 5);
+        EXPECT_EQ(w.State.LastSecond, 60);
+    };
+    auto up = [](TFMC& w) {
+        EXPECT_EQ(w.State.TimerMinutes, 15);
+        EXPECT_EQ(w.State.LastSecond, 60);
+    };
     auto ana = [](TFMC& w) { EXPECT_FALSE(w.State.AnaMode); };
     auto dig = [](TFMC& w) { EXPECT_FALSE(w.State.DigMode); };
     auto wander = [](TFMC& w) { EXPECT_EQ(w.State.ColorMode, -1); };
     auto next = [](TFMC& w) { EXPECT_EQ(w.State.ColorMode, 0); };
     const std::vector<uint32_t> feedback{7, 15}, silent{};
     const ZoneCase cases[] = {
-        {104, 10, "left of END", nothing, silent},   {127, 10, "right of END", nothing, silent},
-        {110, 3, "above END", nothing, silent},      {110, 21, "below END", nothing, silent},
-        {92, 23, "SOUND corner", soundOff, {7}},     {140, 38, "SOUND corner", soundOff, {7}},
-        {91, 30, "left of SOUND", nothing, silent},  {75, 42, "minus corner", down, feedback},
-        {74, 50, "left of minus", nothing, silent},  {101, 62, "bell corner", bell, feedback},
-        {131, 42, "bell corner", bell, feedback},    {132, 62, "plus corner", up, feedback},
-        {159, 50, "right of plus", nothing, silent}, {100, 63, "below the timer row", nothing, silent},
-        {94, 80, "logo", nothing, silent},           {50, 95, "hint", nothing, silent},
-        {89, 105, "ANALOG corner", ana, feedback},   {131, 122, "ANALOG corner", ana, feedback},
-        {88, 110, "left of ANALOG", nothing, silent}, {100, 126, "DIGITAL corner", dig, feedback},
-        {140, 140, "DIGITAL corner", dig, feedback}, {120, 141, "below DIGITAL", nothing, silent},
-        {95, 147, "COLOR bar corner", wander, feedback}, {118, 160, "COLOR bar corner", wander, feedback},
-        {119, 150, "between bar and arrow", nothing, silent}, {120, 147, "arrow corner", next, feedback},
-        {136, 160, "arrow corner", next, feedback}, {137, 150, "right of arrow", nothing, silent},
-        {120, 161, "below COLOR", nothing, silent},  {2, 2, "outside the hexagon", nothing, silent},
+        {104, 10, "left of END", nothing, silent},
+        {127, 10, "right of END", nothing, silent},
+        {110, 3, "above END", nothing, silent},
+        {110, 21, "below END", nothing, silent},
+        {92, 23, "SOUND corner", soundOff, {7}},
+        {140, 38, "SOUND corner", soundOff, {7}},
+        {91, 30, "left of SOUND", nothing, silent},
+        {75, 42, "minus corner", down, feedback},
+        {74, 50, "left of minus", nothing, silent},
+        {101, 62, "bell corner", bell, feedback},
+        {131, 42, "bell corner", bell, feedback},
+        {132, 62, "plus corner", up, feedback},
+        {159, 50, "right of plus", nothing, silent},
+        {100, 63, "below the timer row", nothing, silent},
+        {94, 80, "logo", nothing, silent},
+        {50, 95, "hint", nothing, silent},
+        {89, 105, "ANALOG corner", ana, feedback},
+        {131, 122, "ANALOG corner", ana, feedback},
+        {88, 110, "left of ANALOG", nothing, silent},
+        {100, 126, "DIGITAL corner", dig, feedback},
+        {140, 140, "DIGITAL corner", dig, feedback},
+        {120, 141, "below DIGITAL", nothing, silent},
+        {95, 147, "COLOR bar corner", wander, feedback},
+        {118, 160, "COLOR bar corner", wander, feedback},
+        {119, 150, "between bar and arrow", nothing, silent},
+        {120, 147, "arrow corner", next, feedback},
+        {136, 160, "arrow corner", next, feedback},
+        {137, 150, "right of arrow", nothing, silent},
+        {120, 161, "below COLOR", nothing, silent},
+        {2, 2, "outside the hexagon", nothing, silent},
     };
     for (const ZoneCase& c : cases) {
         sound.Requests.clear();
@@ -241,7 +262,7 @@ TEST_F(Window, EndDuringAnotherZonesPauseIsNotUndone) {
     Release(*w, Qt::RightButton, 10, 80);
     sound.Requests.clear();
     QTimer::singleShot(10, w.get(), [&] { Release(*w, Qt::RightButton, 115, 12); });  // END
-    Release(*w, Qt::RightButton, 110, 112);  // ANALOG
+    Release(*w, Qt::RightButton, 110, 112);                                           // ANALOG
     EXPECT_TRUE(w->State.PanelShown);
     EXPECT_FALSE(w->Timer1().isActive());
     ASSERT_EQ(sound.Requests.size(), 2u);

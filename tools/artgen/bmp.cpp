@@ -4,8 +4,7 @@
 
 namespace artgen {
 
-std::vector<std::uint8_t> encodeBmp4(const IndexImage& img, const std::array<Rgb, 16>& colours)
-{
+std::vector<std::uint8_t> encodeBmp4(const IndexImage& img, const std::array<Rgb, 16>& colours) {
     const std::uint32_t rowSize = bmpRowSize(img.width);
     const std::uint32_t imageSize = rowSize * static_cast<std::uint32_t>(img.height);
     std::vector<std::uint8_t> out;
@@ -48,4 +47,4 @@ std::vector<std::uint8_t> encodeBmp4(const IndexImage& img, const std::array<Rgb
     return out;
 }
 
-} // namespace artgen
+}  // namespace artgen

@@ -11,43 +11,37 @@ struct Diff {
     int count = 0;
     Rect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 
-    void add(int x, int y)
-    {
+    void add(int x, int y) {
         ++count;
         box = {std::min(box.l, x), std::min(box.t, y), std::max(box.r, x + 1), std::max(box.b, y + 1)};
     }
-    std::string describe() const
-    {
-        return std::to_string(count) + " px in x " + std::to_string(box.l) + ".." + std::to_string(box.r - 1) +
-               ", y " + std::to_string(box.t) + ".." + std::to_string(box.b - 1);
+    std::string describe() const {
+        return std::to_string(count) + " px in x " + std::to_string(box.l) + ".." +
+               std::to_string(box.r - 1) + ", y " + std::to_string(box.t) + ".." + std::to_string(box.b - 1);
     }
 };
 
 template <typename Img, typename Keep>
-Diff diffIn(const Img& a, const Img& b, const Rect& r, Keep keep)
-{
+Diff diffIn(const Img& a, const Img& b, const Rect& r, Keep keep) {
     Diff d;
     for (int y = r.t; y < r.b; ++y)
         for (int x = r.l; x < r.r; ++x)
-            if (keep(x, y) && !(a.at(x, y) == b.at(x, y)))
-                d.add(x, y);
+            if (keep(x, y) && !(a.at(x, y) == b.at(x, y))) d.add(x, y);
     return d;
 }
 
 template <typename Img>
-Diff diffIn(const Img& a, const Img& b, const Rect& r)
-{
+Diff diffIn(const Img& a, const Img& b, const Rect& r) {
     return diffIn(a, b, r, [](int, int) { return true; });
 }
 
 std::string sceneName(int n) { return "X" + std::to_string(n); }
 std::string frameName(int set, int frame) { return "A" + std::to_string(set * 10 + frame); }
 
-} // namespace
+}  // namespace
 
 void checkPose(const PoseDef& pose, const SetDef& set, const std::vector<IndexImage>& scenes,
-               const std::array<IndexImage, kFramesPerSet>& frames, Report& report)
-{
+               const std::array<IndexImage, kFramesPerSet>& frames, Report& report) {
     const Rect area = set.area();
     const std::string first = sceneName(pose.firstScene);
     int problems = 0;
@@ -72,7 +66,8 @@ void checkPose(const PoseDef& pose, const SetDef& set, const std::vector<IndexIm
         const Diff outside = diffIn(frame, frames[0], area, outsideParts);
         if (outside.count) {
             ++problems;
-            report.warn(name + " differs from frame 1 outside the eye and mouth rectangles: " + outside.describe());
+            report.warn(name +
+                        " differs from frame 1 outside the eye and mouth rectangles: " + outside.describe());
         }
         for (int p = 0; p < 3; ++p) {
             const bool mustChange = p == 2 || f != 4;
@@ -84,28 +79,27 @@ void checkPose(const PoseDef& pose, const SetDef& set, const std::vector<IndexIm
             }
             if (!mustChange && d.count) {
                 ++problems;
-                report.warn(name + " must keep frame 1's eyes but its " + partNames[p] + " differs: " +
-                            d.describe());
+                report.warn(name + " must keep frame 1's eyes but its " + partNames[p] +
+                            " differs: " + d.describe());
             }
         }
     }
     if (!problems)
-        report.note("set " + std::to_string(set.number) + ": scenes match over the sprite area, frames change only the face");
+        report.note("set " + std::to_string(set.number) +
+                    ": scenes match over the sprite area, frames change only the face");
 }
 
 void checkLayerDrew(const PoseDef& pose, std::string_view layer, const RgbImage& withLayer,
-                    const RgbImage& withoutFace, Report& report)
-{
+                    const RgbImage& withoutFace, Report& report) {
     const Diff d = diffIn(withLayer, withoutFace, Rect{0, 0, withLayer.width, withLayer.height});
     if (!d.count)
         report.error("pose" + std::to_string(pose.number) + ".svg: layer " + std::string(layer) +
                      " draws nothing (missing layer, or a <use> that does not resolve)");
 }
 
-void checkPanel(const IndexImage& panel, Report& report)
-{
+void checkPanel(const IndexImage& panel, Report& report) {
     int problems = 0;
-    constexpr int kCorner = 4; // the corner pixel and its 4 x 4 neighbourhood
+    constexpr int kCorner = 4;  // the corner pixel and its 4 x 4 neighbourhood
     const int w = panel.width, h = panel.height;
     const Rect corners[4] = {{0, 0, kCorner, kCorner},
                              {w - kCorner, 0, w, kCorner},
@@ -114,27 +108,24 @@ void checkPanel(const IndexImage& panel, Report& report)
     for (const Rect& c : corners) {
         int notBlack = 0;
         for (int y = c.t; y < c.b; ++y)
-            for (int x = c.l; x < c.r; ++x)
-                notBlack += panel.at(x, y) != 0;
+            for (int x = c.l; x < c.r; ++x) notBlack += panel.at(x, y) != 0;
         if (notBlack) {
             ++problems;
-            report.warn("Z: corner at " + std::to_string(c.l) + "," + std::to_string(c.t) + " is not black (" +
-                        std::to_string(notBlack) + " px)");
+            report.warn("Z: corner at " + std::to_string(c.l) + "," + std::to_string(c.t) +
+                        " is not black (" + std::to_string(notBlack) + " px)");
         }
     }
     for (const PanelZone& z : kPanelZones) {
         int edge = 0;
         for (int y = z.rect.t; y < z.rect.b; ++y)
-            for (int x = z.rect.l; x < z.rect.r; ++x)
-                edge += panel.at(x, y) == kPanelButtonEdgeEntry;
+            for (int x = z.rect.l; x < z.rect.r; ++x) edge += panel.at(x, y) == kPanelButtonEdgeEntry;
         if (edge < kVisibleChange) {
             ++problems;
-            report.warn("Z: click zone " + std::string(z.name) + " shows no button edge (ee4499): " +
-                        std::to_string(edge) + " px");
+            report.warn("Z: click zone " + std::string(z.name) +
+                        " shows no button edge (ee4499): " + std::to_string(edge) + " px");
         }
     }
-    if (!problems)
-        report.note("Z: corners black, every click zone on a button");
+    if (!problems) report.note("Z: corners black, every click zone on a button");
 }
 
-} // namespace artgen
+}  // namespace artgen

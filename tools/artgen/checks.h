@@ -24,4 +24,4 @@ void checkLayerDrew(const PoseDef& pose, std::string_view layer, const RgbImage&
 
 void checkPanel(const IndexImage& panel, Report& report);
 
-} // namespace artgen
+}  // namespace artgen

@@ -63,15 +63,12 @@ constexpr Glyph kFont[] = {
     {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
 };
 
-const Glyph* glyphFor(char c)
-{
+const Glyph* glyphFor(char c) {
     for (const Glyph& g : kFont)
-        if (g.c == c)
-            return &g;
+        if (g.c == c) return &g;
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const Glyph& g : kFont)
-        if (g.c == upper)
-            return &g;
+        if (g.c == upper) return &g;
     return nullptr;
 }
 
@@ -88,31 +85,30 @@ class Canvas {
 public:
     Canvas(int w, int h) : img_(w, h) { fill({0, 0, w, h}, kBackground); }
 
-    void fill(const Rect& r, Rgb c)
-    {
+    void fill(const Rect& r, Rgb c) {
         for (int y = std::max(0, r.t); y < std::min(img_.height, r.b); ++y)
-            for (int x = std::max(0, r.l); x < std::min(img_.width, r.r); ++x)
-                img_.at(x, y) = c;
+            for (int x = std::max(0, r.l); x < std::min(img_.width, r.r); ++x) img_.at(x, y) = c;
     }
 
-    static int textWidth(const std::string& s, int scale) { return static_cast<int>(s.size()) * 6 * scale - scale; }
+    static int textWidth(const std::string& s, int scale) {
+        return static_cast<int>(s.size()) * 6 * scale - scale;
+    }
     static int textHeight(int scale) { return 7 * scale; }
 
-    void text(int x, int y, const std::string& s, int scale, Rgb c)
-    {
+    void text(int x, int y, const std::string& s, int scale, Rgb c) {
         for (char ch : s) {
             if (const Glyph* g = glyphFor(ch))
                 for (int gy = 0; gy < 7; ++gy)
                     for (int gx = 0; gx < 5; ++gx)
                         if (g->rows[gy][gx] == '#')
-                            fill({x + gx * scale, y + gy * scale, x + (gx + 1) * scale, y + (gy + 1) * scale}, c);
+                            fill({x + gx * scale, y + gy * scale, x + (gx + 1) * scale, y + (gy + 1) * scale},
+                                 c);
             x += 6 * scale;
         }
     }
 
     // Enlarged k times (nearest neighbour) or, for k == 0, halved by 2 x 2 averaging.
-    void picture(int x, int y, const Picture& p, int k)
-    {
+    void picture(int x, int y, const Picture& p, int k) {
         const auto colours = tableColours(p.table);
         const IndexImage& src = p.pixels;
         if (k == 0) {
@@ -132,17 +128,14 @@ public:
             return;
         }
         for (int py = 0; py < src.height * k; ++py)
-            for (int px = 0; px < src.width * k; ++px)
-                put(x + px, y + py, colours[src.at(px / k, py / k)]);
+            for (int px = 0; px < src.width * k; ++px) put(x + px, y + py, colours[src.at(px / k, py / k)]);
     }
 
     void writePng(const std::filesystem::path& file) const { artgen::writePng(img_, 1, file); }
 
 private:
-    void put(int x, int y, Rgb c)
-    {
-        if (x >= 0 && y >= 0 && x < img_.width && y < img_.height)
-            img_.at(x, y) = c;
+    void put(int x, int y, Rgb c) {
+        if (x >= 0 && y >= 0 && x < img_.width && y < img_.height) img_.at(x, y) = c;
     }
     RgbImage img_;
 };
@@ -150,15 +143,14 @@ private:
 // One labelled picture: the picture (or an empty card) with its name centred below.
 struct Tile {
     std::string name;
-    int w, h; // on the sheet
-    int k;    // 0: half size, else enlargement
+    int w, h;  // on the sheet
+    int k;     // 0: half size, else enlargement
 };
 
 constexpr int kLabelGap = 6;
 int tileHeight(const Tile& t) { return t.h + kLabelGap + Canvas::textHeight(kLabelScale); }
 
-void drawTile(Canvas& c, int x, int y, const Tile& t, const std::map<std::string, const Picture*>& byName)
-{
+void drawTile(Canvas& c, int x, int y, const Tile& t, const std::map<std::string, const Picture*>& byName) {
     const Rect frame{x - 2, y - 2, x + t.w + 2, y + t.h + 2};
     c.fill(frame, kCard);
     if (const auto it = byName.find(t.name); it != byName.end())
@@ -169,21 +161,19 @@ void drawTile(Canvas& c, int x, int y, const Tile& t, const std::map<std::string
            kText);
 }
 
-} // namespace
+}  // namespace
 
-void writeContactSheet(const std::vector<Picture>& pictures, const std::filesystem::path& png)
-{
+void writeContactSheet(const std::vector<Picture>& pictures, const std::filesystem::path& png) {
     std::map<std::string, const Picture*> byName;
-    for (const Picture& p : pictures)
-        byName[p.name] = &p;
+    for (const Picture& p : pictures) byName[p.name] = &p;
 
     constexpr int kFrameScale = 3, kPanelScale = 2, kFrameGap = 12, kGroupGap = 48;
     const auto setTiles = [&](int set) {
         const SetDef s = setDef(set);
         std::vector<Tile> tiles;
         for (int f = 1; f <= kFramesPerSet; ++f)
-            tiles.push_back({"A" + std::to_string(set * 10 + f), s.width * kFrameScale, s.height * kFrameScale,
-                             kFrameScale});
+            tiles.push_back({"A" + std::to_string(set * 10 + f), s.width * kFrameScale,
+                             s.height * kFrameScale, kFrameScale});
         return tiles;
     };
     // Lines of face-frame groups, packed by hand so the sheet stays compact.
@@ -198,8 +188,7 @@ void writeContactSheet(const std::vector<Picture>& pictures, const std::filesyst
 
     const auto groupWidth = [&](const std::vector<Tile>& g) {
         int w = 0;
-        for (const Tile& t : g)
-            w += t.w + kFrameGap;
+        for (const Tile& t : g) w += t.w + kFrameGap;
         return w - kFrameGap;
     };
     int contentWidth = 4 * (kSceneWidth / 2) + 3 * kGap;
@@ -208,8 +197,7 @@ void writeContactSheet(const std::vector<Picture>& pictures, const std::filesyst
         int w = 0, h = 0;
         for (const auto& g : line) {
             w += groupWidth(g) + kGroupGap;
-            for (const Tile& t : g)
-                h = std::max(h, tileHeight(t));
+            for (const Tile& t : g) h = std::max(h, tileHeight(t));
         }
         contentWidth = std::max(contentWidth, w - kGroupGap);
         linesHeight += h + kGap * 2;
@@ -249,4 +237,4 @@ void writeContactSheet(const std::vector<Picture>& pictures, const std::filesyst
     c.writePng(png);
 }
 
-} // namespace artgen
+}  // namespace artgen

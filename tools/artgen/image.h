@@ -28,14 +28,12 @@ struct IndexImage {
     std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
     std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 
-    IndexImage crop(const Rect& r) const
-    {
+    IndexImage crop(const Rect& r) const {
         IndexImage out(r.width(), r.height());
         for (int y = 0; y < out.height; ++y)
-            for (int x = 0; x < out.width; ++x)
-                out.at(x, y) = at(r.l + x, r.t + y);
+            for (int x = 0; x < out.width; ++x) out.at(x, y) = at(r.l + x, r.t + y);
         return out;
     }
 };
 
-} // namespace artgen
+}  // namespace artgen

@@ -71,25 +71,21 @@ struct Options {
     int frame = 0, scale = 1;
 };
 
-std::vector<std::string> splitList(const std::string& s)
-{
+std::vector<std::string> splitList(const std::string& s) {
     std::vector<std::string> out;
     std::stringstream in(s);
     std::string item;
     while (std::getline(in, item, ','))
-        if (!item.empty())
-            out.push_back(item);
+        if (!item.empty()) out.push_back(item);
     return out;
 }
 
-std::optional<Options> parseArgs(int argc, char** argv)
-{
+std::optional<Options> parseArgs(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto value = [&](std::string& dst) {
-            if (i + 1 >= argc)
-                throw std::invalid_argument(a + " needs a value");
+            if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
             dst = argv[++i];
         };
         const auto number = [&](int& dst) {
@@ -131,40 +127,32 @@ std::optional<Options> parseArgs(int argc, char** argv)
     return o;
 }
 
-std::optional<std::vector<std::uint8_t>> readBytes(const fs::path& file)
-{
+std::optional<std::vector<std::uint8_t>> readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes)
-{
+void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
+    if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::optional<TableId> tableByName(const std::string& name)
-{
+std::optional<TableId> tableByName(const std::string& name) {
     for (const auto& t : kTables)
-        if (t.name == name)
-            return t.id;
+        if (t.name == name) return t.id;
     return std::nullopt;
 }
 
-int poseNumberOf(const fs::path& file)
-{
+int poseNumberOf(const fs::path& file) {
     const std::string stem = file.stem().string();
     if (stem.size() == 5 && stem.starts_with("pose") && stem[4] >= '1' && stem[4] <= '7')
         return stem[4] - '0';
     return 0;
 }
 
-int runPreview(const Options& o)
-{
+int runPreview(const Options& o) {
     const fs::path file = o.preview;
     const fs::path artDir = o.art.empty() ? file.parent_path() : fs::path(o.art);
     const std::string svg = readText(file);
@@ -172,12 +160,10 @@ int runPreview(const Options& o)
     const bool isPanel = file.stem() == "panel";
 
     TableId table = isPanel ? TableId::Panel : TableId::Scenes;
-    if (pose >= 1)
-        table = kPoses[static_cast<std::size_t>(pose - 1)].table;
+    if (pose >= 1) table = kPoses[static_cast<std::size_t>(pose - 1)].table;
     if (!o.table.empty()) {
         const auto t = tableByName(o.table);
-        if (!t)
-            throw std::invalid_argument("unknown table " + o.table);
+        if (!t) throw std::invalid_argument("unknown table " + o.table);
         table = *t;
     }
 
@@ -187,8 +173,7 @@ int runPreview(const Options& o)
         art.sharedDefs = sharedDefsFrom(readText(artDir / "face.svg"));
     else
         std::cerr << "note: no face.svg in " << artDir << ", shared face parts not inlined\n";
-    if (fs::exists(artDir / "dither.txt"))
-        art.pairs = parseDitherPairs(readText(artDir / "dither.txt"));
+    if (fs::exists(artDir / "dither.txt")) art.pairs = parseDitherPairs(readText(artDir / "dither.txt"));
 
     const auto scenes = sceneLayerIds(svg);
     std::string scene = scenes.empty() ? "" : scenes.front();
@@ -200,8 +185,7 @@ int runPreview(const Options& o)
         mouth = kFrameLayers[static_cast<std::size_t>(o.frame - 1)].mouth;
         const int first = kPoses[static_cast<std::size_t>(pose - 1)].firstScene;
         scene = "scene-X" + std::to_string(first);
-        if (pose == 2 && o.frame == 4 && o.table.empty())
-            table = TableId::A24;
+        if (pose == 2 && o.frame == 4 && o.table.empty()) table = TableId::A24;
     }
     for (const std::string& layer : splitList(o.show)) {
         if (layer.starts_with("scene-X"))
@@ -217,18 +201,17 @@ int runPreview(const Options& o)
     int w = kSceneWidth, h = kSceneHeight;
     if (!rootSize(svg, w, h))
         std::cerr << "note: no size on the root element, using " << w << "x" << h << "\n";
-    const RgbImage raw = renderSvg(prepareSvg(svg, art.sharedDefs, hiddenLayers(svg, scene, eyes, mouth)), w, h,
-                                   backgroundFor(table));
+    const RgbImage raw = renderSvg(prepareSvg(svg, art.sharedDefs, hiddenLayers(svg, scene, eyes, mouth)), w,
+                                   h, backgroundFor(table));
     Rect crop{0, 0, w, h};
-    if (o.frame)
-        crop = setDef(pose).area();
+    if (o.frame) crop = setDef(pose).area();
 
     RgbImage shown(crop.width(), crop.height());
-    std::cout << "shown: " << (scene.empty() ? "(no scene layer)" : scene) << ", " << eyes << ", " << mouth << "\n";
+    std::cout << "shown: " << (scene.empty() ? "(no scene layer)" : scene) << ", " << eyes << ", " << mouth
+              << "\n";
     if (o.raw) {
         for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x)
-                shown.at(x, y) = raw.at(crop.l + x, crop.t + y);
+            for (int x = 0; x < shown.width; ++x) shown.at(x, y) = raw.at(crop.l + x, crop.t + y);
     } else {
         Quantiser q = quantiserFor(art, table);
         IndexImage idx = q.quantise(raw).crop(crop);
@@ -256,8 +239,7 @@ int runPreview(const Options& o)
     return 0;
 }
 
-int runGenerate(const Options& o)
-{
+int runGenerate(const Options& o) {
     const auto only = splitList(o.only);
     const auto wanted = [&](const std::string& what) {
         return only.empty() || std::find(only.begin(), only.end(), what) != only.end();
@@ -266,10 +248,9 @@ int runGenerate(const Options& o)
     const ArtSources art = loadArtSources(o.art);
     Report report;
     std::vector<Picture> pictures;
-    std::set<std::string> skipped; // names whose source does not exist (yet)
+    std::set<std::string> skipped;  // names whose source does not exist (yet)
     for (const PoseDef& pose : kPoses) {
-        if (!wanted("pose" + std::to_string(pose.number)))
-            continue;
+        if (!wanted("pose" + std::to_string(pose.number))) continue;
         const std::size_t errorsBefore = report.errors.size();
         std::vector<Picture> built;
         try {
@@ -288,8 +269,7 @@ int runGenerate(const Options& o)
     }
     if (wanted("panel")) {
         try {
-            if (!buildPanel(art, pictures, report))
-                skipped.insert("Z.bmp");
+            if (!buildPanel(art, pictures, report)) skipped.insert("Z.bmp");
         } catch (const std::exception& e) {
             report.error(std::string("panel.svg: ") + e.what());
         }
@@ -303,12 +283,9 @@ int runGenerate(const Options& o)
         files.emplace_back("PBC1.wav", encodeWav(synthAlarm(), false));
     }
 
-    for (const auto& n : report.notes)
-        std::cout << "ok: " << n << "\n";
-    for (const auto& w : report.warnings)
-        std::cout << (o.strict ? "error: " : "warning: ") << w << "\n";
-    for (const auto& e : report.errors)
-        std::cout << "error: " << e << "\n";
+    for (const auto& n : report.notes) std::cout << "ok: " << n << "\n";
+    for (const auto& w : report.warnings) std::cout << (o.strict ? "error: " : "warning: ") << w << "\n";
+    for (const auto& e : report.errors) std::cout << "error: " << e << "\n";
 
     int differences = 0;
     if (o.check) {
@@ -341,7 +318,8 @@ int runGenerate(const Options& o)
                 ++written;
             }
         }
-        std::cout << "generated " << files.size() << " files, " << written << " changed, in " << o.out << "\n";
+        std::cout << "generated " << files.size() << " files, " << written << " changed, in " << o.out
+                  << "\n";
         if (!o.sheet.empty()) {
             if (const fs::path dir = fs::path(o.sheet).parent_path(); !dir.empty())
                 fs::create_directories(dir);
@@ -354,10 +332,9 @@ int runGenerate(const Options& o)
     return failed ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options o;
     try {
         o = *parseArgs(argc, argv);
@@ -371,12 +348,10 @@ int main(int argc, char** argv)
     }
     try {
         if (!o.preview.empty()) {
-            if (o.png.empty())
-                throw std::invalid_argument("--preview needs --png OUT.png");
+            if (o.png.empty()) throw std::invalid_argument("--preview needs --png OUT.png");
             return runPreview(o);
         }
-        if (o.art.empty() || o.out.empty())
-            throw std::invalid_argument("--art and --out are needed");
+        if (o.art.empty() || o.out.empty()) throw std::invalid_argument("--art and --out are needed");
         return runGenerate(o);
     } catch (const std::invalid_argument& e) {
         std::cerr << "tokivu-artgen: " << e.what() << "\n(see --help)\n";

@@ -11,18 +11,15 @@
 namespace artgen {
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& file)
-{
+std::string readText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + file.string());
+    if (!in) throw std::runtime_error("cannot read " + file.string());
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-ArtSources loadArtSources(const fs::path& dir)
-{
+ArtSources loadArtSources(const fs::path& dir) {
     ArtSources art;
     art.dir = dir;
     art.sharedDefs = sharedDefsFrom(readText(dir / "face.svg"));
@@ -30,48 +27,37 @@ ArtSources loadArtSources(const fs::path& dir)
     return art;
 }
 
-std::vector<std::string> sceneLayerIds(std::string_view svg)
-{
+std::vector<std::string> sceneLayerIds(std::string_view svg) {
     // Only whole layer ids: "scene-X2-cloud" inside scene-X2 is not a layer of its own.
     std::vector<std::string> out;
     for (std::string& id : idsWithPrefix(svg, "scene-X")) {
         const bool digits = id.size() > 7 && id.find_first_not_of("0123456789", 7) == std::string::npos;
-        if (digits && std::find(out.begin(), out.end(), id) == out.end())
-            out.push_back(std::move(id));
+        if (digits && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(std::move(id));
     }
     return out;
 }
 
 std::vector<std::string> hiddenLayers(std::string_view svg, std::string_view scene, std::string_view eyes,
-                                      std::string_view mouth)
-{
+                                      std::string_view mouth) {
     std::vector<std::string> hidden;
     for (std::string& id : sceneLayerIds(svg))
-        if (id != scene)
-            hidden.push_back(std::move(id));
+        if (id != scene) hidden.push_back(std::move(id));
     for (std::string_view id : kEyeLayers)
-        if (id != eyes)
-            hidden.emplace_back(id);
+        if (id != eyes) hidden.emplace_back(id);
     for (std::string_view id : kMouthLayers)
-        if (id != mouth)
-            hidden.emplace_back(id);
+        if (id != mouth) hidden.emplace_back(id);
     return hidden;
 }
 
-Quantiser quantiserFor(const ArtSources& art, TableId table)
-{
+Quantiser quantiserFor(const ArtSources& art, TableId table) {
     // A24 is quantised like the rest of its set and remapped afterwards.
     const TableId source = table == TableId::A24 ? TableId::Scenes : table;
     return Quantiser(tableColours(source), art.pairs[static_cast<std::size_t>(source)]);
 }
 
-Rgb backgroundFor(TableId table)
-{
-    return table == TableId::Panel ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
-}
+Rgb backgroundFor(TableId table) { return table == TableId::Panel ? Rgb{0, 0, 0} : Rgb{255, 255, 255}; }
 
-bool buildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>& out, Report& report)
-{
+bool buildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>& out, Report& report) {
     const std::string fileName = "pose" + std::to_string(pose.number) + ".svg";
     const fs::path file = art.dir / fileName;
     if (!fs::exists(file)) {
@@ -108,8 +94,8 @@ bool buildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>&
     Quantiser q = quantiserFor(art, pose.table);
     std::vector<IndexImage> scenes;
     for (int i = 0; i < pose.sceneCount; ++i)
-        scenes.push_back(q.quantise(render(sceneLayer(pose.firstScene + i), kFrameLayers[0].eyes,
-                                           kFrameLayers[0].mouth)));
+        scenes.push_back(
+            q.quantise(render(sceneLayer(pose.firstScene + i), kFrameLayers[0].eyes, kFrameLayers[0].mouth)));
 
     std::array<IndexImage, kFramesPerSet> frames;
     frames[0] = scenes[0];
@@ -121,7 +107,8 @@ bool buildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>&
     checkPose(pose, set, scenes, frames, report);
 
     for (int i = 0; i < pose.sceneCount; ++i)
-        out.push_back({"X" + std::to_string(pose.firstScene + i), pose.table, scenes[static_cast<std::size_t>(i)]});
+        out.push_back(
+            {"X" + std::to_string(pose.firstScene + i), pose.table, scenes[static_cast<std::size_t>(i)]});
     for (int f = 1; f <= kFramesPerSet; ++f) {
         const TableId table = frameTable(set.number, f);
         IndexImage crop = frames[static_cast<std::size_t>(f - 1)].crop(set.area());
@@ -132,8 +119,7 @@ bool buildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>&
     return true;
 }
 
-bool buildPanel(const ArtSources& art, std::vector<Picture>& out, Report& report)
-{
+bool buildPanel(const ArtSources& art, std::vector<Picture>& out, Report& report) {
     const fs::path file = art.dir / "panel.svg";
     if (!fs::exists(file)) {
         report.warn("panel.svg does not exist yet: Z not generated");
@@ -148,4 +134,4 @@ bool buildPanel(const ArtSources& art, std::vector<Picture>& out, Report& report
     return true;
 }
 
-} // namespace artgen
+}  // namespace artgen

@@ -26,7 +26,7 @@ ArtSources loadArtSources(const std::filesystem::path& dir);
 std::string readText(const std::filesystem::path& file);
 
 struct Picture {
-    std::string name; // X1..X16, A11..A74, Z
+    std::string name;  // X1..X16, A11..A74, Z
     TableId table;
     IndexImage pixels;
 };
@@ -47,4 +47,4 @@ Rgb backgroundFor(TableId table);
 bool buildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>& out, Report& report);
 bool buildPanel(const ArtSources& art, std::vector<Picture>& out, Report& report);
 
-} // namespace artgen
+}  // namespace artgen

@@ -6,9 +6,9 @@
 
 namespace artgen {
 
-void writePng(const RgbImage& img, int scale, const std::filesystem::path& file)
-{
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width * scale, img.height * scale);
+void writePng(const RgbImage& img, int scale, const std::filesystem::path& file) {
+    cairo_surface_t* s =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width * scale, img.height * scale);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < img.height * scale; ++y)
@@ -24,4 +24,4 @@ void writePng(const RgbImage& img, int scale, const std::filesystem::path& file)
         throw std::runtime_error("cannot write " + file.string() + ": " + cairo_status_to_string(st));
 }
 
-} // namespace artgen
+}  // namespace artgen

@@ -13,22 +13,19 @@ constexpr int kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15
 // Colours this close to an entry are that entry, never a dither.
 constexpr double kSnapDistance = 0.02;
 
-double linear(std::uint8_t v)
-{
+double linear(std::uint8_t v) {
     const double c = v / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-double dist2(const Lab& p, const Lab& q)
-{
+double dist2(const Lab& p, const Lab& q) {
     const double dl = p.L - q.L, da = p.a - q.a, db = p.b - q.b;
     return dl * dl + da * da + db * db;
 }
 
-} // namespace
+}  // namespace
 
-Lab toOklab(Rgb c)
-{
+Lab toOklab(Rgb c) {
     const double r = linear(c.r), g = linear(c.g), b = linear(c.b);
     const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
     const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
@@ -38,26 +35,24 @@ Lab toOklab(Rgb c)
             0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
 }
 
-std::array<DitherPairs, kTableCount> parseDitherPairs(std::string_view text)
-{
+std::array<DitherPairs, kTableCount> parseDitherPairs(std::string_view text) {
     std::array<DitherPairs, kTableCount> out;
     std::istringstream in{std::string(text)};
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (const auto hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream fields(line);
         std::string table;
-        if (!(fields >> table))
-            continue;
+        if (!(fields >> table)) continue;
         int a = -1, b = -1;
         std::string extra;
         if (!(fields >> a >> b) || (fields >> extra))
             throw DitherError("dither.txt line " + std::to_string(lineNo) + ": expected \"table a b\"");
         if (a < 0 || a > 15 || b < 0 || b > 15 || a == b)
-            throw DitherError("dither.txt line " + std::to_string(lineNo) + ": entries must be two different 0..15");
+            throw DitherError("dither.txt line " + std::to_string(lineNo) +
+                              ": entries must be two different 0..15");
         bool known = false;
         for (const auto& t : kTables)
             if (t.name == table) {
@@ -65,19 +60,17 @@ std::array<DitherPairs, kTableCount> parseDitherPairs(std::string_view text)
                 known = true;
             }
         if (!known)
-            throw DitherError("dither.txt line " + std::to_string(lineNo) + ": unknown table \"" + table + "\"");
+            throw DitherError("dither.txt line " + std::to_string(lineNo) + ": unknown table \"" + table +
+                              "\"");
     }
     return out;
 }
 
-Quantiser::Quantiser(const std::array<Rgb, 16>& colours, DitherPairs pairs) : pairs_(std::move(pairs))
-{
-    for (std::size_t i = 0; i < 16; ++i)
-        lab_[i] = toOklab(colours[i]);
+Quantiser::Quantiser(const std::array<Rgb, 16>& colours, DitherPairs pairs) : pairs_(std::move(pairs)) {
+    for (std::size_t i = 0; i < 16; ++i) lab_[i] = toOklab(colours[i]);
 }
 
-Quantiser::Choice Quantiser::choose(Rgb c) const
-{
+Quantiser::Choice Quantiser::choose(Rgb c) const {
     const Lab p = toOklab(c);
     int best = 0;
     double bestD = dist2(p, lab_[0]);
@@ -89,8 +82,7 @@ Quantiser::Choice Quantiser::choose(Rgb c) const
         }
     }
     Choice choice{static_cast<std::uint8_t>(best), static_cast<std::uint8_t>(best), 0};
-    if (bestD < kSnapDistance * kSnapDistance)
-        return choice;
+    if (bestD < kSnapDistance * kSnapDistance) return choice;
 
     for (const auto& [a, b] : pairs_) {
         const Lab& pa = lab_[static_cast<std::size_t>(a)];
@@ -116,25 +108,20 @@ Quantiser::Choice Quantiser::choose(Rgb c) const
     return choice;
 }
 
-std::uint8_t Quantiser::pixel(Rgb c, int x, int y)
-{
+std::uint8_t Quantiser::pixel(Rgb c, int x, int y) {
     const std::uint32_t key = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
     auto it = cache_.find(key);
-    if (it == cache_.end())
-        it = cache_.emplace(key, choose(c)).first;
+    if (it == cache_.end()) it = cache_.emplace(key, choose(c)).first;
     const Choice& ch = it->second;
-    if (ch.a == ch.b)
-        return ch.a;
+    if (ch.a == ch.b) return ch.a;
     return ch.level > kBayer4[y & 3][x & 3] ? ch.b : ch.a;
 }
 
-IndexImage Quantiser::quantise(const RgbImage& img, int x0, int y0)
-{
+IndexImage Quantiser::quantise(const RgbImage& img, int x0, int y0) {
     IndexImage out(img.width, img.height);
     for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            out.at(x, y) = pixel(img.at(x, y), x0 + x, y0 + y);
+        for (int x = 0; x < img.width; ++x) out.at(x, y) = pixel(img.at(x, y), x0 + x, y0 + y);
     return out;
 }
 
-} // namespace artgen
+}  // namespace artgen

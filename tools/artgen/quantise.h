@@ -41,8 +41,8 @@ public:
 
 private:
     struct Choice {
-        std::uint8_t a, b; // a == b: a plain snap
-        std::uint8_t level; // 0..16: how many of 16 Bayer cells take b
+        std::uint8_t a, b;   // a == b: a plain snap
+        std::uint8_t level;  // 0..16: how many of 16 Bayer cells take b
     };
     Choice choose(Rgb c) const;
 
@@ -51,4 +51,4 @@ private:
     std::unordered_map<std::uint32_t, Choice> cache_;
 };
 
-} // namespace artgen
+}  // namespace artgen

@@ -13,22 +13,19 @@ struct GErrorFree {
     void operator()(GError* e) const { g_error_free(e); }
 };
 
-std::string takeMessage(GError* e)
-{
+std::string takeMessage(GError* e) {
     std::unique_ptr<GError, GErrorFree> owned(e);
     return e ? e->message : "unknown error";
 }
 
-} // namespace
+}  // namespace
 
-RgbImage renderSvg(std::string_view svgText, int width, int height, Rgb background)
-{
+RgbImage renderSvg(std::string_view svgText, int width, int height, Rgb background) {
     GError* error = nullptr;
     std::unique_ptr<RsvgHandle, decltype(&g_object_unref)> handle(
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()), svgText.size(), &error),
         &g_object_unref);
-    if (!handle)
-        throw RenderError("librsvg cannot parse the SVG: " + takeMessage(error));
+    if (!handle) throw RenderError("librsvg cannot parse the SVG: " + takeMessage(error));
 
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), &cairo_surface_destroy);
@@ -48,7 +45,8 @@ RgbImage renderSvg(std::string_view svgText, int width, int height, Rgb backgrou
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t p = row[x];
             out.at(x, y) = {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
@@ -58,4 +56,4 @@ RgbImage renderSvg(std::string_view svgText, int width, int height, Rgb backgrou
     return out;
 }
 
-} // namespace artgen
+}  // namespace artgen

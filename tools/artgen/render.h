@@ -16,4 +16,4 @@ struct RenderError : std::runtime_error {
 // up composited over `background`.
 RgbImage renderSvg(std::string_view svgText, int width, int height, Rgb background);
 
-} // namespace artgen
+}  // namespace artgen

@@ -9,11 +9,11 @@ namespace artgen {
 struct Report {
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
-    std::vector<std::string> notes; // per-picture summaries, printed as they are
+    std::vector<std::string> notes;  // per-picture summaries, printed as they are
 
     void error(std::string s) { errors.push_back(std::move(s)); }
     void warn(std::string s) { warnings.push_back(std::move(s)); }
     void note(std::string s) { notes.push_back(std::move(s)); }
 };
 
-} // namespace artgen
+}  // namespace artgen

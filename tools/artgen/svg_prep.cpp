@@ -7,20 +7,15 @@
 namespace artgen {
 namespace {
 
-bool isNameEnd(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/';
-}
+bool isNameEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/'; }
 
 // Position just past the '>' of the start tag beginning at pos (quotes respected).
-std::size_t tagEnd(std::string_view s, std::size_t pos)
-{
+std::size_t tagEnd(std::string_view s, std::size_t pos) {
     char quote = 0;
     for (std::size_t i = pos; i < s.size(); ++i) {
         const char c = s[i];
         if (quote) {
-            if (c == quote)
-                quote = 0;
+            if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '>') {
@@ -32,12 +27,10 @@ std::size_t tagEnd(std::string_view s, std::size_t pos)
 
 // Finds the next start tag named `name` from pos, skipping comments, processing
 // instructions, CDATA and the doctype.
-std::size_t findStartTag(std::string_view s, std::string_view name, std::size_t pos)
-{
+std::size_t findStartTag(std::string_view s, std::string_view name, std::size_t pos) {
     while (true) {
         pos = s.find('<', pos);
-        if (pos == std::string_view::npos)
-            return pos;
+        if (pos == std::string_view::npos) return pos;
         const std::string_view rest = s.substr(pos);
         std::string_view closer;
         if (rest.starts_with("<!--"))
@@ -48,8 +41,7 @@ std::size_t findStartTag(std::string_view s, std::string_view name, std::size_t 
             closer = "]]>";
         if (!closer.empty()) {
             const std::size_t e = s.find(closer, pos);
-            if (e == std::string_view::npos)
-                throw SvgError("unterminated comment or instruction");
+            if (e == std::string_view::npos) throw SvgError("unterminated comment or instruction");
             pos = e + closer.size();
             continue;
         }
@@ -75,8 +67,7 @@ std::size_t findStartTag(std::string_view s, std::string_view name, std::size_t 
     }
 }
 
-std::string replaceAll(std::string s, std::string_view from, std::string_view to)
-{
+std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
     std::size_t pos = 0;
     while ((pos = s.find(from, pos)) != std::string::npos) {
         s.replace(pos, from.size(), to);
@@ -85,43 +76,34 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
     return s;
 }
 
-std::string attribute(std::string_view tag, const std::string& name)
-{
+std::string attribute(std::string_view tag, const std::string& name) {
     const std::regex re("[\\s]" + name + "\\s*=\\s*([\"'])([^\"']*)\\1");
     std::match_results<std::string_view::const_iterator> m;
-    if (std::regex_search(tag.begin(), tag.end(), m, re))
-        return m[2].str();
+    if (std::regex_search(tag.begin(), tag.end(), m, re)) return m[2].str();
     return {};
 }
 
-bool parseLength(const std::string& text, int& out)
-{
-    if (text.empty() || text.back() == '%')
-        return false;
+bool parseLength(const std::string& text, int& out) {
+    if (text.empty() || text.back() == '%') return false;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
     const std::string unit(end);
-    if (end == text.c_str() || !(unit.empty() || unit == "px") || v <= 0)
-        return false;
+    if (end == text.c_str() || !(unit.empty() || unit == "px") || v <= 0) return false;
     out = static_cast<int>(std::lround(v));
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::string sharedDefsFrom(std::string_view faceSvg)
-{
+std::string sharedDefsFrom(std::string_view faceSvg) {
     const std::size_t root = findStartTag(faceSvg, "svg", 0);
-    if (root == std::string_view::npos)
-        throw SvgError("face.svg: no <svg> element");
+    if (root == std::string_view::npos) throw SvgError("face.svg: no <svg> element");
     const std::string_view rootTag = faceSvg.substr(root, tagEnd(faceSvg, root) - root);
 
     const std::size_t open = findStartTag(faceSvg, "defs", 0);
-    if (open == std::string_view::npos)
-        throw SvgError("face.svg: no <defs>");
+    if (open == std::string_view::npos) throw SvgError("face.svg: no <defs>");
     const std::size_t contentStart = tagEnd(faceSvg, open);
-    if (faceSvg[contentStart - 2] == '/')
-        throw SvgError("face.svg: empty <defs/>");
+    if (faceSvg[contentStart - 2] == '/') throw SvgError("face.svg: empty <defs/>");
 
     // Nested <defs> are legal; find the matching close.
     int depth = 1;
@@ -130,8 +112,7 @@ std::string sharedDefsFrom(std::string_view faceSvg)
     while (depth > 0) {
         const std::size_t nextOpen = findStartTag(faceSvg, "defs", pos);
         const std::size_t nextClose = faceSvg.find("</defs", pos);
-        if (nextClose == std::string_view::npos)
-            throw SvgError("face.svg: unterminated <defs>");
+        if (nextClose == std::string_view::npos) throw SvgError("face.svg: unterminated <defs>");
         if (nextOpen != std::string_view::npos && nextOpen < nextClose) {
             ++depth;
             pos = tagEnd(faceSvg, nextOpen);
@@ -144,8 +125,8 @@ std::string sharedDefsFrom(std::string_view faceSvg)
 
     std::string wrapper = "<defs";
     static const std::regex xmlnsRe("\\sxmlns:[A-Za-z_][\\w.-]*\\s*=\\s*(\"[^\"]*\"|'[^']*')");
-    for (auto it = std::regex_iterator<std::string_view::const_iterator>(rootTag.begin(), rootTag.end(),
-                                                                          xmlnsRe);
+    for (auto it =
+             std::regex_iterator<std::string_view::const_iterator>(rootTag.begin(), rootTag.end(), xmlnsRe);
          it != std::regex_iterator<std::string_view::const_iterator>(); ++it)
         wrapper += it->str();
     wrapper += ">";
@@ -155,20 +136,16 @@ std::string sharedDefsFrom(std::string_view faceSvg)
 }
 
 std::string prepareSvg(std::string_view svg, std::string_view sharedDefs,
-                       const std::vector<std::string>& hiddenIds)
-{
+                       const std::vector<std::string>& hiddenIds) {
     const std::size_t root = findStartTag(svg, "svg", 0);
-    if (root == std::string_view::npos)
-        throw SvgError("no <svg> element");
+    if (root == std::string_view::npos) throw SvgError("no <svg> element");
     const std::size_t insertAt = tagEnd(svg, root);
-    if (svg[insertAt - 2] == '/')
-        throw SvgError("empty <svg/> element");
+    if (svg[insertAt - 2] == '/') throw SvgError("empty <svg/> element");
 
     std::string inserted;
     if (!hiddenIds.empty()) {
         inserted += "<style type=\"text/css\">";
-        for (std::size_t i = 0; i < hiddenIds.size(); ++i)
-            inserted += (i ? ",#" : "#") + hiddenIds[i];
+        for (std::size_t i = 0; i < hiddenIds.size(); ++i) inserted += (i ? ",#" : "#") + hiddenIds[i];
         inserted += "{display:none!important}</style>";
     }
     inserted += sharedDefs;
@@ -188,24 +165,20 @@ std::string prepareSvg(std::string_view svg, std::string_view sharedDefs,
     return out;
 }
 
-std::vector<std::string> idsWithPrefix(std::string_view svg, std::string_view prefix)
-{
+std::vector<std::string> idsWithPrefix(std::string_view svg, std::string_view prefix) {
     std::vector<std::string> out;
     static const std::regex idRe("\\sid\\s*=\\s*([\"'])([^\"']*)\\1");
     for (auto it = std::regex_iterator<std::string_view::const_iterator>(svg.begin(), svg.end(), idRe);
          it != std::regex_iterator<std::string_view::const_iterator>(); ++it) {
         const std::string id = (*it)[2].str();
-        if (std::string_view(id).starts_with(prefix))
-            out.push_back(id);
+        if (std::string_view(id).starts_with(prefix)) out.push_back(id);
     }
     return out;
 }
 
-bool rootSize(std::string_view svg, int& width, int& height)
-{
+bool rootSize(std::string_view svg, int& width, int& height) {
     const std::size_t root = findStartTag(svg, "svg", 0);
-    if (root == std::string_view::npos)
-        return false;
+    if (root == std::string_view::npos) return false;
     const std::string_view tag = svg.substr(root, tagEnd(svg, root) - root);
     if (parseLength(attribute(tag, "width"), width) && parseLength(attribute(tag, "height"), height))
         return true;
@@ -215,15 +188,13 @@ bool rootSize(std::string_view svg, int& width, int& height)
     for (double& d : v) {
         char* end = nullptr;
         d = std::strtod(p, &end);
-        if (end == p)
-            return false;
+        if (end == p) return false;
         p = end;
-        while (*p == ',' || *p == ' ')
-            ++p;
+        while (*p == ',' || *p == ' ') ++p;
     }
     width = static_cast<int>(std::lround(v[2]));
     height = static_cast<int>(std::lround(v[3]));
     return width > 0 && height > 0;
 }
 
-} // namespace artgen
+}  // namespace artgen

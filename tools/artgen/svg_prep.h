@@ -29,4 +29,4 @@ std::vector<std::string> idsWithPrefix(std::string_view svg, std::string_view pr
 // Width and height of the root element (from width/height, else the viewBox).
 bool rootSize(std::string_view svg, int& width, int& height);
 
-} // namespace artgen
+}  // namespace artgen

@@ -50,17 +50,14 @@ inline constexpr std::array<TableDef, kTableCount> kTables = {{
 
 constexpr const TableDef& tableDef(TableId id) { return kTables[static_cast<int>(id)]; }
 
-inline Rgb rowColour(int row)
-{
-    if (row < 0)
-        return kPanelOddColour;
+inline Rgb rowColour(int row) {
+    if (row < 0) return kPanelOddColour;
     const tokivu::PaletteLevels& v = tokivu::PaletteTable[static_cast<std::size_t>(row)];
     return {static_cast<std::uint8_t>(v.Red * 17), static_cast<std::uint8_t>(v.Green * 17),
             static_cast<std::uint8_t>(v.Blue * 17)};
 }
 
-inline std::array<Rgb, 16> tableColours(TableId id)
-{
+inline std::array<Rgb, 16> tableColours(TableId id) {
     std::array<Rgb, 16> out{};
     for (int i = 0; i < 16; ++i)
         out[static_cast<std::size_t>(i)] = rowColour(tableDef(id).rows[static_cast<std::size_t>(i)]);
@@ -102,15 +99,22 @@ struct SetDef {
 
 // Frame sizes of sets 1 to 7; origins and rectangles come from the clock's table.
 inline constexpr std::array<std::array<int, 2>, kPoseCount> kFrameSizes = {{
-    {56, 86}, {121, 66}, {91, 61}, {76, 96}, {91, 61}, {101, 76}, {51, 71},
+    {56, 86},
+    {121, 66},
+    {91, 61},
+    {76, 96},
+    {91, 61},
+    {101, 76},
+    {51, 71},
 }};
 
-inline SetDef setDef(int set)
-{
-    const tokivu::FeatureRow& f = tokivu::FeatureTable[static_cast<std::size_t>(kPoses[static_cast<std::size_t>(set - 1)].firstScene)];
+inline SetDef setDef(int set) {
+    const tokivu::FeatureRow& f =
+        tokivu::FeatureTable[static_cast<std::size_t>(kPoses[static_cast<std::size_t>(set - 1)].firstScene)];
     const auto rect = [](const tokivu::Rect& r) { return Rect{r.Left, r.Top, r.Right, r.Bottom}; };
     const auto& size = kFrameSizes[static_cast<std::size_t>(set - 1)];
-    return {set, f.OriginX, f.OriginY, size[0], size[1], rect(f.EyeRect1), rect(f.EyeRect2), rect(f.MouthRect)};
+    return {set,     f.OriginX,        f.OriginY,        size[0],
+            size[1], rect(f.EyeRect1), rect(f.EyeRect2), rect(f.MouthRect)};
 }
 
 inline constexpr int kFramesPerSet = 4;
@@ -133,10 +137,8 @@ inline constexpr std::array<FrameLayers, kFramesPerSet> kFrameLayers = {{
     {"eyes-closed", "mouth-3"},
 }};
 
-constexpr TableId frameTable(int set, int frame)
-{
-    if (set == 2 && frame == 4)
-        return TableId::A24;
+constexpr TableId frameTable(int set, int frame) {
+    if (set == 2 && frame == 4) return TableId::A24;
     return kPoses[static_cast<std::size_t>(set - 1)].table;
 }
 
@@ -166,4 +168,4 @@ inline constexpr int kSampleRate = 22050;
 inline constexpr int kTickSamples = 12289;  // PBC0
 inline constexpr int kAlarmSamples = 6947;  // PBC1
 
-} // namespace artgen
+}  // namespace artgen

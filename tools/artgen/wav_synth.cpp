@@ -17,7 +17,7 @@ constexpr double kRate = kSampleRate;
 class Noise {
 public:
     explicit Noise(std::uint32_t seed) : s_(seed) {}
-    double next() // -1..1
+    double next()  // -1..1
     {
         s_ ^= s_ << 13;
         s_ ^= s_ >> 17;
@@ -32,31 +32,25 @@ private:
 struct Mode {
     double freq;  // Hz
     double amp;
-    double decay; // seconds to fall to 1/e
+    double decay;  // seconds to fall to 1/e
 };
 
 // A struck resonator: quick exponential attack, exponential ring-down.
-double ring(const Mode& m, double t, double attack)
-{
-    if (t < 0)
-        return 0;
+double ring(const Mode& m, double t, double attack) {
+    if (t < 0) return 0;
     return m.amp * (1 - std::exp(-t / attack)) * std::exp(-t / m.decay) *
            std::sin(2 * std::numbers::pi * m.freq * t);
 }
 
 // Raised-cosine fade over the last `fade` seconds before `end`; zero after it.
-double taper(double t, double end, double fade)
-{
-    if (t >= end)
-        return 0;
-    if (t <= end - fade)
-        return 1;
+double taper(double t, double end, double fade) {
+    if (t >= end) return 0;
+    if (t <= end - fade) return 1;
     return 0.5 + 0.5 * std::cos(std::numbers::pi * (t - (end - fade)) / fade);
 }
 
 // One wooden tick: a few damped modes plus a short scrape of filtered noise.
-std::vector<double> tick(const std::vector<Mode>& modes, double length, double contact, std::uint32_t seed)
-{
+std::vector<double> tick(const std::vector<Mode>& modes, double length, double contact, std::uint32_t seed) {
     const int n = static_cast<int>(std::lround(length * kRate));
     std::vector<double> out(static_cast<std::size_t>(n));
     Noise noise(seed);
@@ -64,8 +58,7 @@ std::vector<double> tick(const std::vector<Mode>& modes, double length, double c
     for (int i = 0; i < n; ++i) {
         const double t = i / kRate;
         double v = 0;
-        for (const Mode& m : modes)
-            v += ring(m, t, 0.00025);
+        for (const Mode& m : modes) v += ring(m, t, 0.00025);
         // Differenced noise is tilted to the treble: the dry "contact" of the escapement.
         const double w = noise.next();
         v += contact * (w - prev) * std::exp(-t / 0.0005);
@@ -76,24 +69,20 @@ std::vector<double> tick(const std::vector<Mode>& modes, double length, double c
 }
 
 // Scales so the largest excursion is exactly `peak` steps and writes it at `start`.
-void place(std::vector<std::uint8_t>& samples, const std::vector<double>& sound, int start, int peak)
-{
+void place(std::vector<std::uint8_t>& samples, const std::vector<double>& sound, int start, int peak) {
     double maxAbs = 0;
-    for (double v : sound)
-        maxAbs = std::max(maxAbs, std::abs(v));
+    for (double v : sound) maxAbs = std::max(maxAbs, std::abs(v));
     for (std::size_t i = 0; i < sound.size(); ++i) {
         const long v = std::lround(sound[i] * peak / maxAbs);
         samples[static_cast<std::size_t>(start) + i] = static_cast<std::uint8_t>(128 + v);
     }
 }
 
-
 void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
-} // namespace
+}  // namespace
 
-std::vector<std::uint8_t> synthTickTock()
-{
+std::vector<std::uint8_t> synthTickTock() {
     std::vector<std::uint8_t> samples(kTickSamples, 128);
     // Tick: the balance wheel's ~1.2 kHz knock with a dull body under it.
     place(samples,
@@ -101,7 +90,8 @@ std::vector<std::uint8_t> synthTickTock()
                0.22, 0x7a11c0de),
           0, 24);
     // Tock: lower and softer, inside 0.267..0.281 s.
-    place(samples, tick({{880, 1.0, 0.0032}, {1390, 0.40, 0.0020}, {590, 0.30, 0.0040}}, 0.014, 0.15, 0x0b5e55ed),
+    place(samples,
+          tick({{880, 1.0, 0.0032}, {1390, 0.40, 0.0020}, {590, 0.30, 0.0040}}, 0.014, 0.15, 0x0b5e55ed),
           static_cast<int>(std::ceil(0.267 * kRate)), 12);
     // The faint catch of the pallet before the next tick.
     place(samples, tick({{1500, 1.0, 0.0015}, {2300, 0.5, 0.0010}}, 0.006, 0.1, 0x00c0ffee),
@@ -109,21 +99,28 @@ std::vector<std::uint8_t> synthTickTock()
     return samples;
 }
 
-std::vector<std::uint8_t> synthAlarm()
-{
+std::vector<std::uint8_t> synthAlarm() {
     // Two small bells of slightly different pitch, struck in turn by one hammer.
     // The partials are inharmonic like a real bell's, and die quickly.
     const std::vector<Mode> bells[2] = {
-        {{1480, 1.0, 0.030}, {2390, 0.70, 0.021}, {3520, 0.50, 0.014}, {4870, 0.30, 0.009}, {6310, 0.16, 0.006}},
-        {{1660, 1.0, 0.028}, {2710, 0.66, 0.019}, {3950, 0.46, 0.013}, {5420, 0.28, 0.008}, {7010, 0.14, 0.005}},
+        {{1480, 1.0, 0.030},
+         {2390, 0.70, 0.021},
+         {3520, 0.50, 0.014},
+         {4870, 0.30, 0.009},
+         {6310, 0.16, 0.006}},
+        {{1660, 1.0, 0.028},
+         {2710, 0.66, 0.019},
+         {3950, 0.46, 0.013},
+         {5420, 0.28, 0.008},
+         {7010, 0.14, 0.005}},
     };
     struct Hit {
         double time, strength;
     };
     const Hit hits[] = {
-        {0.000, 0.85},                                                                    // the click
-        {0.080, 1.0},  {0.097, 1.0},  {0.114, 1.0}, {0.131, 1.0}, {0.148, 1.0}, {0.165, 1.0}, // the ring
-        {0.190, 0.60}, {0.212, 0.42}, {0.236, 0.28}, {0.262, 0.17}, {0.285, 0.09},        // running down
+        {0.000, 0.85},                                                                            // the click
+        {0.080, 1.0},  {0.097, 1.0},  {0.114, 1.0},  {0.131, 1.0},  {0.148, 1.0},  {0.165, 1.0},  // the ring
+        {0.190, 0.60}, {0.212, 0.42}, {0.236, 0.28}, {0.262, 0.17}, {0.285, 0.09},  // running down
     };
     constexpr double kEnd = 0.305;
 
@@ -131,23 +128,20 @@ std::vector<std::uint8_t> synthAlarm()
     Noise noise(0x5eed1234);
     for (std::size_t h = 0; h < std::size(hits); ++h) {
         const auto& bell = bells[h % 2];
-        const double jitter = 1.0 + 0.04 * noise.next(); // no two hammer blows alike
+        const double jitter = 1.0 + 0.04 * noise.next();  // no two hammer blows alike
         for (int i = 0; i < kAlarmSamples; ++i) {
             const double t = i / kRate - hits[h].time;
-            if (t < 0 || t > 0.12)
-                continue;
+            if (t < 0 || t > 0.12) continue;
             double v = 0;
-            for (const Mode& m : bell)
-                v += ring(m, t, 0.00012);
-            v += 0.5 * noise.next() * std::exp(-t / 0.0004); // the hammer's metal-on-metal tick
+            for (const Mode& m : bell) v += ring(m, t, 0.00012);
+            v += 0.5 * noise.next() * std::exp(-t / 0.0004);  // the hammer's metal-on-metal tick
             x[static_cast<std::size_t>(i)] += hits[h].strength * jitter * v;
         }
     }
 
     // Gentle saturation makes it loud without flattening it into a square wave.
     double peak = 0;
-    for (double v : x)
-        peak = std::max(peak, std::abs(v));
+    for (double v : x) peak = std::max(peak, std::abs(v));
     double maxPos = 0, maxNeg = 0;
     for (int i = 0; i < kAlarmSamples; ++i) {
         double& v = x[static_cast<std::size_t>(i)];
@@ -165,8 +159,7 @@ std::vector<std::uint8_t> synthAlarm()
     return samples;
 }
 
-std::vector<std::uint8_t> encodeWav(const std::vector<std::uint8_t>& samples, bool withFact)
-{
+std::vector<std::uint8_t> encodeWav(const std::vector<std::uint8_t>& samples, bool withFact) {
     const auto n = static_cast<std::uint32_t>(samples.size());
     const bool pad = withFact && (n % 2);
     const std::uint32_t total = 12 + 24 + (withFact ? 12 : 0) + 8 + n + (pad ? 1 : 0);
@@ -178,12 +171,12 @@ std::vector<std::uint8_t> encodeWav(const std::vector<std::uint8_t>& samples, bo
     putTag(out, "WAVE");
     putTag(out, "fmt ");
     put32(out, 16);
-    put16(out, 1); // PCM
-    put16(out, 1); // mono
+    put16(out, 1);  // PCM
+    put16(out, 1);  // mono
     put32(out, kSampleRate);
-    put32(out, kSampleRate); // bytes per second
-    put16(out, 1);           // block align
-    put16(out, 8);           // bits per sample
+    put32(out, kSampleRate);  // bytes per second
+    put16(out, 1);            // block align
+    put16(out, 8);            // bits per sample
     if (withFact) {
         putTag(out, "fact");
         put32(out, 4);
@@ -192,9 +185,8 @@ std::vector<std::uint8_t> encodeWav(const std::vector<std::uint8_t>& samples, bo
     putTag(out, "data");
     put32(out, n);
     out.insert(out.end(), samples.begin(), samples.end());
-    if (pad)
-        out.push_back(0);
+    if (pad) out.push_back(0);
     return out;
 }
 
-} // namespace artgen
+}  // namespace artgen

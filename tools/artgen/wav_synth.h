@@ -15,4 +15,4 @@ std::vector<std::uint8_t> synthAlarm();
 // count) and pads odd data to an even length; without it nothing is padded.
 std::vector<std::uint8_t> encodeWav(const std::vector<std::uint8_t>& samples, bool withFact);
 
-} // namespace artgen
+}  // namespace artgen

@@ -1,12 +1,12 @@
 // tokivu-frame: composes frames of the clock without a window and writes them
 // as PNG, from a given state. Used for the README's pictures and by tests.
 #include <QCommandLineParser>
-#include <algorithm>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -64,23 +64,45 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
 
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral(
-        "Composes frames of the clock from a given state and writes them as PNG.\n"
-        "Without --scene the clock starts as it does on screen: gliding into scene 1."));
+    cli.setApplicationDescription(
+        QStringLiteral("Composes frames of the clock from a given state and writes them as PNG.\n"
+                       "Without --scene the clock starts as it does on screen: gliding into scene 1."));
     cli.addHelpOption();
-    const QCommandLineOption scene(QStringLiteral("scene"), QStringLiteral("Start at scene N (1-16), at its home view."), QStringLiteral("N"));
-    const QCommandLineOption pan(QStringLiteral("pan"), QStringLiteral("Pan offset X,Y from the home view."), QStringLiteral("X,Y"));
-    const QCommandLineOption ticks(QStringLiteral("ticks"), QStringLiteral("Ticks to run (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Ticks whose frames to write, e.g. 1,120 (default: the last)."), QStringLiteral("LIST"));
-    const QCommandLineOption time(QStringLiteral("time"), QStringLiteral("Local time of the first tick, HH:MM:SS[.mmm] (default 10:08:30)."), QStringLiteral("T"), QStringLiteral("10:08:30"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the random generator (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption color(QStringLiteral("color"), QStringLiteral("Colour mode: -1 wandering, 0-9 fixed."), QStringLiteral("N"));
-    const QCommandLineOption ana(QStringLiteral("ana"), QStringLiteral("Analog hands 1 or 0."), QStringLiteral("0|1"));
-    const QCommandLineOption dig(QStringLiteral("dig"), QStringLiteral("Read-outs 1 or 0."), QStringLiteral("0|1"));
-    const QCommandLineOption countdown(QStringLiteral("countdown"), QStringLiteral("A running countdown of M:SS."), QStringLiteral("M:SS"));
-    const QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("Start from the settings of this Tokivu.ini."), QStringLiteral("FILE"));
-    const QCommandLineOption panel(QStringLiteral("panel"), QStringLiteral("Write the control panel as the window shows it."));
-    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Output PNG; with several frames, %1 is replaced by the tick."), QStringLiteral("FILE"), QStringLiteral("frame.png"));
+    const QCommandLineOption scene(QStringLiteral("scene"),
+                                   QStringLiteral("Start at scene N (1-16), at its home view."),
+                                   QStringLiteral("N"));
+    const QCommandLineOption pan(QStringLiteral("pan"), QStringLiteral("Pan offset X,Y from the home view."),
+                                 QStringLiteral("X,Y"));
+    const QCommandLineOption ticks(QStringLiteral("ticks"), QStringLiteral("Ticks to run (default 1)."),
+                                   QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption frames(
+        QStringLiteral("frames"),
+        QStringLiteral("Ticks whose frames to write, e.g. 1,120 (default: the last)."),
+        QStringLiteral("LIST"));
+    const QCommandLineOption time(
+        QStringLiteral("time"),
+        QStringLiteral("Local time of the first tick, HH:MM:SS[.mmm] (default 10:08:30)."),
+        QStringLiteral("T"), QStringLiteral("10:08:30"));
+    const QCommandLineOption seed(QStringLiteral("seed"),
+                                  QStringLiteral("Seed of the random generator (default 1)."),
+                                  QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption color(QStringLiteral("color"),
+                                   QStringLiteral("Colour mode: -1 wandering, 0-9 fixed."),
+                                   QStringLiteral("N"));
+    const QCommandLineOption ana(QStringLiteral("ana"), QStringLiteral("Analog hands 1 or 0."),
+                                 QStringLiteral("0|1"));
+    const QCommandLineOption dig(QStringLiteral("dig"), QStringLiteral("Read-outs 1 or 0."),
+                                 QStringLiteral("0|1"));
+    const QCommandLineOption countdown(
+        QStringLiteral("countdown"), QStringLiteral("A running countdown of M:SS."), QStringLiteral("M:SS"));
+    const QCommandLineOption settings(QStringLiteral("settings"),
+                                      QStringLiteral("Start from the settings of this Tokivu.ini."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption panel(QStringLiteral("panel"),
+                                   QStringLiteral("Write the control panel as the window shows it."));
+    const QCommandLineOption out(
+        QStringLiteral("out"), QStringLiteral("Output PNG; with several frames, %1 is replaced by the tick."),
+        QStringLiteral("FILE"), QStringLiteral("frame.png"));
     cli.addOptions({scene, pan, ticks, frames, time, seed, color, ana, dig, countdown, settings, panel, out});
     cli.process(app);
 
@@ -141,7 +163,8 @@ int main(int argc, char* argv[]) {
 
     const int tickCount = std::max(1, cli.value(ticks).toInt());
     std::set<int> wanted;
-    for (const QString& t : cli.value(frames).split(QLatin1Char(','), Qt::SkipEmptyParts)) wanted.insert(t.toInt());
+    for (const QString& t : cli.value(frames).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        wanted.insert(t.toInt());
     if (wanted.empty()) wanted.insert(tickCount);
     const QString target = cli.value(out);
 
