@@ -17,6 +17,7 @@
 
 #include "app/ini_file.h"
 #include "app/ini_number.h"
+#include "core/file_names.h"
 
 namespace tokivu {
 
@@ -193,8 +194,8 @@ std::mutex saveMutex;
 }  // namespace
 
 std::string SettingsFilePath(const std::string& exeDir) {
-    if (!exeDir.empty() && exeDir.back() != '/') return exeDir + "/Tokivu.ini";
-    return exeDir + "Tokivu.ini";
+    if (!exeDir.empty() && exeDir.back() != '/') return exeDir + "/" + SettingsFileName;
+    return exeDir + SettingsFileName;
 }
 
 StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int screenHeight) {

@@ -20,7 +20,6 @@ inline constexpr uint8_t TimerDigits = 3;
 inline constexpr uint8_t TimerStepDown = 5;
 inline constexpr uint8_t TimerStepUp = 15;
 inline constexpr uint8_t MaxColorIndex = 9;
-inline constexpr std::string_view BaseName = "Tokivu";
 
 // Every scene picture is this size; the clamp relies on it, not on the picture.
 inline constexpr int16_t ScenePictureWidth = 640;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/clock_state.h"
+#include "core/file_names.h"
 #include "core/sound_cue_port.h"
 #include "media/sound_backend.h"
 
@@ -30,8 +31,6 @@ public:
     const SoundImage& Slot(int index) const { return slots_.at(static_cast<size_t>(index)); }
     // Where the alarm looks for the user's own sound.
     std::string AlarmPath() const { return exeDir_ + AlarmFileName; }
-
-    static constexpr const char* AlarmFileName = "Tokivu.wav";
 
 private:
     void PlayMemory(int index, uint32_t flags);

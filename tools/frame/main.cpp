@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/settings_file.h"
+#include "core/file_names.h"
 #include "core/clock.h"
 #include "core/seeded_random.h"
 #include "media/buffer_canvas.h"
@@ -109,7 +110,7 @@ int main(int argc, char* argv[]) {
     ClockState state;
     if (cli.isSet(settings)) {
         const QFileInfo file(cli.value(settings));
-        if (file.fileName().compare(QStringLiteral("Tokivu.ini"), Qt::CaseInsensitive) != 0)
+        if (file.fileName().compare(QLatin1String(SettingsFileName), Qt::CaseInsensitive) != 0)
             return Fail("--settings must name a file called Tokivu.ini");
         const StoredSettings s = LoadSettings(file.absolutePath().toStdString() + "/", 1920, 1080);
         state.SoundOn = s.SoundOn;
