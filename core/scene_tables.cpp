@@ -2,24 +2,15 @@
 
 namespace tokivu {
 
+// The tables keep their rows as written.
+// clang-format off
+
 const std::array<SceneRow, 17> SceneTable{{
     {0, 0, 0},
-    {1, 130, 210},
-    {1, 40, 73},
-    {2, 145, 183},
-    {2, 105, 0},
-    {3, 300, 190},
-    {3, 380, 60},
-    {4, 250, 120},
-    {4, 380, 50},
-    {5, 215, 110},
-    {5, 360, 20},
-    {6, 185, 112},
-    {6, 340, 40},
-    {7, 230, 190},
-    {7, 40, 190},
-    {7, 160, 210},
-    {7, 360, 210},
+    {1, 130, 210}, {1, 40, 73},   {2, 145, 183}, {2, 105, 0},
+    {3, 300, 190}, {3, 380, 60},  {4, 250, 120}, {4, 380, 50},
+    {5, 215, 110}, {5, 360, 20},  {6, 185, 112}, {6, 340, 40},
+    {7, 230, 190}, {7, 40, 190},  {7, 160, 210}, {7, 360, 210},
 }};
 
 namespace {
@@ -34,22 +25,10 @@ constexpr FeatureRow Pose7{70, 220, {88, 227, 112, 266}, {83, 277, 88, 283}, {10
 
 const std::array<FeatureRow, 17> FeatureTable{{
     {},
-    Pose1,
-    Pose1,
-    Pose2,
-    Pose2,
-    Pose3,
-    Pose3,
-    Pose4,
-    Pose4,
-    Pose5,
-    Pose5,
-    Pose6,
-    Pose6,
-    Pose7,
-    Pose7,
-    Pose7,
-    Pose7,
+    Pose1, Pose1, Pose2, Pose2, Pose3, Pose3, Pose4, Pose4,
+    Pose5, Pose5, Pose6, Pose6, Pose7, Pose7, Pose7, Pose7,
 }};
+
+// clang-format on
 
 }  // namespace tokivu
