@@ -6,11 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "core/clock.h"
+#include "app/clock_assembly.h"
+#include "app/key_commands.h"
 #include "core/seeded_random.h"
-#include "media/buffer_canvas.h"
 #include "media/local_clock.h"
-#include "media/picture_store.h"
 #include "media/sound_backend.h"
 #include "media/sound_cues.h"
 
@@ -24,34 +23,41 @@ struct WindowSeams {
     std::string ExeDir;  // with a trailing '/'; default: the executable's folder
 };
 
-// The clock's one window: a 189 x 163 hexagon that stays on top.
-class TFMC : public QWidget {
+// The clock's one window: a 189 x 163 hexagon that stays on top, showing a
+// new frame every tick, with the control panel on a right or middle click.
+class ClockWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TFMC(WindowSeams seams = {});
-    ~TFMC() override;
+    explicit ClockWindow(WindowSeams seams = {});
+    ~ClockWindow() override;
 
-    void FormCreate();
-    void FormDestroy();
-    void Timer1Timer();
-    void FormKeyDown(uint16_t key);
-    void FormKeyUp(uint16_t key);
-    void FormMouseUp(Qt::MouseButton button, int x, int y);
-    void ClickFeedback();
-    void Pause(int ms);
+    // Reads the settings, loads the pictures and sounds and starts ticking;
+    // the first tick shows the window.
+    void Start();
+    // Saves the settings, releases the pictures and stops the sound.
+    void SaveAndStop();
     void SaveSettings();
 
-    ClockState State;
+    void Tick();
+    void OnCommandPressed(Command command);
+    void OnCommandReleased(Command command);
+    // A right or middle button let go over the window, at window point (x, y).
+    void OnPanelClick(int x, int y);
+
     std::string ExeDir;
 
-    Clock& Core() { return clock_; }
-    PictureStore& Pictures() { return pictures_; }
+    Clock& Core() { return parts_.Core; }
+    PictureStore& Pictures() { return parts_.Pictures; }
     SoundCues& Sounds() { return cues_; }
-    QTimer& Timer1() { return timer1_; }
+    QTimer& TickTimer() { return tickTimer_; }
     // The picture the window shows: what the last CopyToWindow left there.
     const QImage& Shown() const { return shown_; }
 
     static const QPolygon& Hexagon();
+    // Every tick is this long.
+    static constexpr int TickMs = 80;
+    // How long a panel click sounds before the ticking comes back.
+    static constexpr int ClickMs = 100;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,18 +69,19 @@ protected:
 
 private:
     void LoadSettings();
-    void HandleLeftButtonDown(QMouseEvent* event);
+    void PlayClickThenTicking();
+    // Waits while events go on being handled, a second panel click included.
+    void WaitHandlingEvents(int ms);
+    void BeginMove(QMouseEvent* event);
 
     std::unique_ptr<SoundBackend> ownSound_;
     SeededRandom ownRandom_{0};
     LocalClock ownTime_;
     bool seededByTest_;
 
-    PictureStore pictures_;
-    BufferCanvas canvas_;
     SoundCues cues_;
-    Clock clock_;
-    QTimer timer1_;
+    ClockAssembly parts_;
+    QTimer tickTimer_;
     QImage shown_;
 
     bool closing_ = false;

@@ -14,14 +14,14 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tokivu::ApplicationTitle));
 
-    tokivu::TFMC window;
+    tokivu::ClockWindow window;
     tokivu::CloseOnTerminationSignals(window);
     // A desktop that logs out may end the program without closing its window:
     // keep the settings then too.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { tokivu::RunHandler([&] { window.SaveSettings(); }); });
-    tokivu::RunHandler([&] { window.FormCreate(); });
+    tokivu::RunHandler([&] { window.Start(); });
     const int status = QApplication::exec();
-    tokivu::RunHandler([&] { window.FormDestroy(); });
+    tokivu::RunHandler([&] { window.SaveAndStop(); });
     return status;
 }

@@ -209,8 +209,8 @@ StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int scre
         settings.SoundOn = read("sound", 1) != 0;
         // Only the low byte counts: 255 is the wandering colour, -1.
         settings.ColorMode = static_cast<int8_t>(static_cast<uint8_t>(read("color", -1) & 0xFF));
-        settings.AnaMode = read("anaMode", 1) != 0;
-        settings.DigMode = read("digMode", 1) != 0;
+        settings.ShowHands = read("anaMode", 1) != 0;
+        settings.ShowReadouts = read("digMode", 1) != 0;
         settings.Left = read("x_", 5);
         settings.Top = read("y_", 7);
     }
@@ -240,8 +240,8 @@ void SaveSettings(const std::string& exeDir, const StoredSettings& settings) {
     auto flag = [](bool on) { return on ? "1" : "0"; };
     ini.Set(kSection, "sound", flag(settings.SoundOn));
     ini.Set(kSection, "color", std::to_string(static_cast<int>(settings.ColorMode)));
-    ini.Set(kSection, "anaMode", flag(settings.AnaMode));
-    ini.Set(kSection, "digMode", flag(settings.DigMode));
+    ini.Set(kSection, "anaMode", flag(settings.ShowHands));
+    ini.Set(kSection, "digMode", flag(settings.ShowReadouts));
     ini.Set(kSection, "x_", std::to_string(settings.Left));
     ini.Set(kSection, "y_", std::to_string(settings.Top));
 

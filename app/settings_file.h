@@ -9,8 +9,8 @@ namespace tokivu {
 struct StoredSettings {
     bool SoundOn = true;
     int8_t ColorMode = -1;  // -1: the colour wanders
-    bool AnaMode = true;
-    bool DigMode = true;
+    bool ShowHands = true;     // key "anaMode"
+    bool ShowReadouts = true;  // key "digMode"
     int Left = 5;
     int Top = 7;
 

@@ -5,8 +5,8 @@
 namespace tokivu {
 
 // The drawing surface of the back buffer, as the clock face uses it.
-// Colours are 32-bit $00BBGGRR values; a top byte of $02 marks a
-// palette-relative colour, which a true-colour surface draws as plain RGB.
+// Colours are 0x00BBGGRR, red in the low byte; a top byte of 0x02 marks a
+// colour to be matched to the palette, which a true-colour surface draws as it is.
 class Canvas {
 public:
     virtual ~Canvas() = default;

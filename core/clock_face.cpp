@@ -1,7 +1,11 @@
+#include "core/clock_face.h"
+
 #include <cmath>
 #include <numbers>
+#include <string_view>
+#include <utility>
 
-#include "core/clock.h"
+#include "core/clock_constants.h"
 #include "core/color_table.h"
 
 namespace tokivu {
@@ -18,13 +22,14 @@ constexpr HandStyle SecondHand{75, 1};
 
 constexpr int TimeTextHeight = 20;
 constexpr int CountdownTextHeight = 16;
+constexpr int CountdownMinuteDigits = 3;
 
 }  // namespace
 
-void Clock::DrawClockFace(const LocalTime& t) {
+void ClockFace::Draw(const LocalTime& t, int16_t countdownMinutes, int8_t countdownSeconds) {
     canvas_.SetColor(PickDrawColor());
 
-    if (State.AnaMode) {
+    if (showHands_) {
         const int16_t hourAngle = static_cast<int16_t>(t.Hour * 30 + t.Minute / 2);
         const int16_t minuteAngle = static_cast<int16_t>((t.Minute * 60 + t.Second) / 10);
         const int16_t secondAngle = static_cast<int16_t>((t.Second * 1000 + t.Millisecond) * 6 / 1000);
@@ -37,7 +42,7 @@ void Clock::DrawClockFace(const LocalTime& t) {
         }
     }
 
-    if (State.DigMode) {
+    if (showReadouts_) {
         char time[8];
         ZeroPad(2, t.Hour, time);
         time[2] = ':';
@@ -50,47 +55,51 @@ void Clock::DrawClockFace(const LocalTime& t) {
 
         char countdown[7];
         countdown[0] = '-';
-        ZeroPad(TimerDigits, State.TimerMinutes, countdown + 1);
+        ZeroPad(CountdownMinuteDigits, countdownMinutes, countdown + 1);
         countdown[4] = ':';
-        ZeroPad(2, State.TimerSeconds, countdown + 5);
+        ZeroPad(2, countdownSeconds, countdown + 5);
         canvas_.SetFontHeight(CountdownTextHeight);
         text = std::string_view(countdown, sizeof countdown);
         canvas_.TextOut((ClockWidth - canvas_.TextWidth(text)) / 2, 0, text);
     }
 }
 
-uint32_t Clock::PickDrawColor() {
-    ClockState& s = State;
-    // 10..127 only come from a hand-edited settings file: they wander too.
-    if (s.ColorMode >= 0 && s.ColorMode <= MaxColorIndex) return ColorTable[s.ColorMode];
-    const int16_t b = WanderChannel(s.WanderBlue, s.WanderBlueStep);
-    const int16_t g = WanderChannel(s.WanderGreen, s.WanderGreenStep);
-    const int16_t r = WanderChannel(s.WanderRed, s.WanderRedStep);
+void ClockFace::NextColor() {
+    colorMode_ = static_cast<int8_t>(colorMode_ + 1);
+    if (colorMode_ > MaxColorIndex) colorMode_ = WanderingColor;
+}
+
+uint32_t ClockFace::PickDrawColor() {
+    if (colorMode_ >= 0 && colorMode_ <= MaxColorIndex) return ColorTable[colorMode_];
+    const int16_t b = Wander(blue_);
+    const int16_t g = Wander(green_);
+    const int16_t r = Wander(red_);
     return PaletteRelative + static_cast<uint32_t>(b) * 65536 + static_cast<uint32_t>(g) * 256 +
            static_cast<uint32_t>(r);
 }
 
-int16_t Clock::WanderChannel(int16_t& value, int8_t& step) {
-    value = static_cast<int16_t>(value + step);
-    if (value < 0) {
-        value = 0;
-        step = static_cast<int8_t>(random_.RandomBelow(5) + 1);
+int16_t ClockFace::Wander(WanderingChannel& channel) {
+    // Bounces off either end with a new random speed of 1 to 5.
+    channel.Value = static_cast<int16_t>(channel.Value + channel.Step);
+    if (channel.Value < 0) {
+        channel.Value = 0;
+        channel.Step = static_cast<int8_t>(random_.RandomBelow(5) + 1);
     }
-    if (value > 255) {
-        value = 255;
-        step = static_cast<int8_t>(-(random_.RandomBelow(5) + 1));
+    if (channel.Value > 255) {
+        channel.Value = 255;
+        channel.Step = static_cast<int8_t>(-(random_.RandomBelow(5) + 1));
     }
-    return value;
+    return channel.Value;
 }
 
-Point Clock::HandEnd(int16_t length, int16_t angle) {
+Point ClockFace::HandEnd(int16_t length, int16_t angle) {
     const double a = angle * std::numbers::pi / 180.0;
     // nearbyint rounds an exact half to the even neighbour.
     return {HandCenterX + static_cast<int32_t>(std::nearbyint(length * std::sin(a))),
             HandCenterY - static_cast<int32_t>(std::nearbyint(length * std::cos(a)))};
 }
 
-void Clock::ZeroPad(int width, int value, char* out) {
+void ClockFace::ZeroPad(int width, int value, char* out) {
     unsigned v = static_cast<unsigned>(value + 1000000000);
     for (int i = width - 1; i >= 0; --i) {
         out[i] = static_cast<char>('0' + v % 10);

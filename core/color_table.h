@@ -4,7 +4,7 @@
 
 namespace tokivu {
 
-// The ten fixed colours, $00BBGGRR.
+// The ten fixed colours, as 0x00BBGGRR: red in the low byte.
 inline constexpr std::array<uint32_t, 10> ColorTable{
     0x00FFFFFF,  // white
     0x00FF0000,  // blue
@@ -18,7 +18,8 @@ inline constexpr std::array<uint32_t, 10> ColorTable{
     0x00000000,  // black
 };
 
-// Marks the wandering colour as palette-relative.
+// Marks the wandering colour as one to be matched to the palette; a
+// true-colour surface draws it as it is.
 inline constexpr uint32_t PaletteRelative = 0x02000000;
 
 }  // namespace tokivu

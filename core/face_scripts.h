@@ -6,7 +6,9 @@ namespace tokivu {
 
 // Eight rows of twenty entries, read as 160 entries row after row: a position
 // past the end of a row reads on into the next one, which the start relies on.
-using FaceScript = std::array<int8_t, 160>;
+inline constexpr int FaceScriptRows = 8;
+inline constexpr int FaceScriptRowLength = 20;
+using FaceScript = std::array<int8_t, FaceScriptRows * FaceScriptRowLength>;
 
 extern const FaceScript EyeTable;
 extern const FaceScript MouthTable;
@@ -17,7 +19,7 @@ struct FaceTrack {
 };
 
 inline int8_t ScriptEntry(const FaceScript& table, const FaceTrack& track) {
-    return table[track.Sequence * 20 + track.Position];
+    return table[track.Sequence * FaceScriptRowLength + track.Position];
 }
 
 }  // namespace tokivu

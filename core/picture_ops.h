@@ -15,8 +15,9 @@ enum class PictureSlot : int {
     FaceFrame4,
 };
 inline constexpr int PictureSlotCount = 7;
+inline constexpr int FaceFrameCount = 4;
 
-inline PictureSlot FaceFrameSlot(int frame) {  // frame 1..4
+inline PictureSlot FaceFrameSlot(int frame) {  // frame 1 to FaceFrameCount
     return static_cast<PictureSlot>(static_cast<int>(PictureSlot::FaceFrame1) + frame - 1);
 }
 

@@ -2,7 +2,7 @@
 
 namespace tokivu {
 
-// The sound requests the clock makes; each replaces what is playing.
+// The sounds the clock asks for; each replaces what is playing.
 class SoundCuePort {
 public:
     virtual ~SoundCuePort() = default;
@@ -10,6 +10,15 @@ public:
     virtual void PlayTicking() = 0;  // only when sound is on
     virtual void PlayAlarm() = 0;
     virtual void StopSound() = 0;
+};
+
+// A clock that makes no sound: the frame tool and the benchmark.
+class Silence final : public SoundCuePort {
+public:
+    void PlayClick() override {}
+    void PlayTicking() override {}
+    void PlayAlarm() override {}
+    void StopSound() override {}
 };
 
 }  // namespace tokivu

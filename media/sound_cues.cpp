@@ -23,7 +23,7 @@ void SoundCues::PlayMemory(int index, uint32_t flags) {
 void SoundCues::PlayClick() { PlayMemory(ClickSound, SoundAsync | SoundNoDefault | SoundMemory); }
 
 void SoundCues::PlayTicking() {
-    if (!state_.SoundOn) return;
+    if (!soundOn_) return;
     PlayMemory(TickSound, SoundAsync | SoundNoDefault | SoundMemory | SoundLoop);
 }
 

@@ -2,7 +2,6 @@
 #include <array>
 #include <string>
 
-#include "core/clock_state.h"
 #include "core/file_names.h"
 #include "core/sound_cue_port.h"
 #include "media/sound_backend.h"
@@ -11,17 +10,29 @@ namespace tokivu {
 
 enum SoundSlot : int { TickSound = 0, ClickSound = 1 };
 
+// The built-in sounds: the tick-tock loop, and the click that is also the
+// built-in alarm.
+inline constexpr const char* TickingSoundName = "PBC0";
+inline constexpr const char* ClickSoundName = "PBC1";
+
 // The clock's sounds as requests to a sound back end.
 class SoundCues final : public SoundCuePort {
 public:
     // exeDir is the executable's folder with a trailing '/'; the window sets
     // it before the sounds are loaded.
-    SoundCues(SoundBackend& backend, const ClockState& state, const std::string& exeDir)
-        : backend_(backend), state_(state), exeDir_(exeDir) {}
+    SoundCues(SoundBackend& backend, const std::string& exeDir) : backend_(backend), exeDir_(exeDir) {}
+
+    // With sound off the clock does not tick; clicks and the alarm still sound.
+    bool SoundOn() const { return soundOn_; }
+    void SetSoundOn(bool on) { soundOn_ = on; }
 
     // Keeps the resource ":/WAV/<name>" in the slot; throws ResourceError if
     // there is no such resource, and the slot keeps what it held.
     void LoadSound(const std::string& name, int index);
+    void LoadBuiltInSounds() {
+        LoadSound(TickingSoundName, TickSound);
+        LoadSound(ClickSoundName, ClickSound);
+    }
 
     void PlayClick() override;
     void PlayTicking() override;
@@ -36,9 +47,9 @@ private:
     void PlayMemory(int index, uint32_t flags);
 
     SoundBackend& backend_;
-    const ClockState& state_;
     const std::string& exeDir_;
     std::array<SoundImage, 2> slots_;
+    bool soundOn_ = true;
 };
 
 }  // namespace tokivu

@@ -10,12 +10,11 @@
 #include <cstdio>
 #include <set>
 
+#include "app/clock_assembly.h"
 #include "app/settings_file.h"
+#include "core/clock_constants.h"
 #include "core/file_names.h"
-#include "core/clock.h"
 #include "core/seeded_random.h"
-#include "media/buffer_canvas.h"
-#include "media/picture_store.h"
 
 namespace {
 
@@ -33,14 +32,6 @@ public:
 
 private:
     int ms_;
-};
-
-class NoSound final : public SoundCuePort {
-public:
-    void PlayClick() override {}
-    void PlayTicking() override {}
-    void PlayAlarm() override {}
-    void StopSound() override {}
 };
 
 bool ParseTime(const QString& text, int& ms) {
@@ -107,43 +98,36 @@ int main(int argc, char* argv[]) {
     cli.addOptions({scene, pan, ticks, frames, time, seed, color, ana, dig, countdown, settings, panel, out});
     cli.process(app);
 
-    ClockState state;
+    StoredSettings stored;
     if (cli.isSet(settings)) {
         const QFileInfo file(cli.value(settings));
         if (file.fileName().compare(QLatin1String(SettingsFileName), Qt::CaseInsensitive) != 0)
             return Fail("--settings must name a file called Tokivu.ini");
-        const StoredSettings s = LoadSettings(file.absolutePath().toStdString() + "/", 1920, 1080);
-        state.SoundOn = s.SoundOn;
-        state.ColorMode = s.ColorMode;
-        state.AnaMode = s.AnaMode;
-        state.DigMode = s.DigMode;
+        stored = LoadSettings(file.absolutePath().toStdString() + "/", 1920, 1080);
     }
-    if (cli.isSet(color)) state.ColorMode = static_cast<int8_t>(cli.value(color).toInt());
-    if (cli.isSet(ana)) state.AnaMode = cli.value(ana).toInt() != 0;
-    if (cli.isSet(dig)) state.DigMode = cli.value(dig).toInt() != 0;
+    if (cli.isSet(color)) stored.ColorMode = static_cast<int8_t>(cli.value(color).toInt());
+    if (cli.isSet(ana)) stored.ShowHands = cli.value(ana).toInt() != 0;
+    if (cli.isSet(dig)) stored.ShowReadouts = cli.value(dig).toInt() != 0;
 
     int startMs = 0;
     if (!ParseTime(cli.value(time), startMs)) return Fail("--time wants HH:MM:SS[.mmm]");
     SteppingTime clockTime(startMs);
     SeededRandom random(cli.value(seed).toUInt());
-    PictureStore pictures;
-    NoSound sound;
-    BufferCanvas canvas(pictures.Picture(PictureSlot::BackBuffer));
-    Clock clock(state, pictures, canvas, sound, clockTime, random);
+    Silence sound;
+    ClockAssembly parts(sound, clockTime, random);
+    Clock& clock = parts.Core;
+    parts.ApplySettings(stored);
 
     QImage shown;
-    pictures.SetPresenter([&shown](const QImage& picture) { shown = picture.copy(); });
+    parts.Pictures.SetPresenter([&shown](const QImage& picture) { shown = picture.copy(); });
 
     try {
-        pictures.NewBuffer(PictureSlot::BackBuffer);
-        pictures.NewBuffer(PictureSlot::SceneBitmap);
-        pictures.LoadPicture("Z", PictureSlot::PanelBitmap);
-        clock.StartScenes();
+        parts.Create();
         if (cli.isSet(scene)) {
             const int n = cli.value(scene).toInt();
             if (n < 1 || n > SceneCount) return Fail("--scene wants 1 to 16");
-            clock.ChangeScene(static_cast<uint8_t>(n));
-            state.PanX = state.PanY = 0;
+            clock.Scenes().ChangeScene(static_cast<uint8_t>(n));
+            clock.Scenes().GoHome();
         }
     } catch (const std::exception& e) {
         return Fail(e.what());
@@ -151,15 +135,15 @@ int main(int argc, char* argv[]) {
     if (cli.isSet(pan)) {
         const QStringList xy = cli.value(pan).split(QLatin1Char(','));
         if (xy.size() != 2) return Fail("--pan wants X,Y");
-        state.PanX = static_cast<int16_t>(xy[0].toInt());
-        state.PanY = static_cast<int16_t>(xy[1].toInt());
+        clock.Scenes().SetPan(static_cast<int16_t>(xy[0].toInt()), static_cast<int16_t>(xy[1].toInt()));
     }
     if (cli.isSet(countdown)) {
         const QStringList ms = cli.value(countdown).split(QLatin1Char(':'));
         if (ms.size() != 2) return Fail("--countdown wants M:SS");
-        state.TimerMinutes = static_cast<int16_t>(std::clamp(ms[0].toInt(), 0, 300));
-        state.TimerSeconds = static_cast<int8_t>(std::clamp(ms[1].toInt(), 0, 59));
-        state.LastSecond = static_cast<int8_t>(clockTime.Now().Second);  // running, counted this second
+        // Running, with this second already counted.
+        clock.Countdown().RunFrom(
+            static_cast<int16_t>(std::clamp(ms[0].toInt(), 0, int{CountdownTimer::MaxMinutes})),
+            static_cast<int8_t>(std::clamp(ms[1].toInt(), 0, 59)), clockTime.Now().Second);
     }
 
     const int tickCount = std::max(1, cli.value(ticks).toInt());
@@ -170,7 +154,7 @@ int main(int argc, char* argv[]) {
     const QString target = cli.value(out);
 
     for (int tick = 1; tick <= tickCount; ++tick) {
-        clock.Timer1Timer();
+        clock.Tick();
         if (wanted.count(tick)) {
             const QString file = wanted.size() > 1 ? target.arg(tick) : target;
             if (!shown.save(file, "PNG")) return Fail("cannot write the PNG");
@@ -178,7 +162,7 @@ int main(int argc, char* argv[]) {
         clockTime.Step();
     }
     if (cli.isSet(panel)) {
-        pictures.CopyToWindow(PictureSlot::PanelBitmap);
+        parts.Pictures.CopyToWindow(PictureSlot::PanelBitmap);
         if (!shown.save(target, "PNG")) return Fail("cannot write the PNG");
     }
     return 0;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/settings_file.h"
+#include "core/clock.h"
+#include "media/buffer_canvas.h"
+#include "media/picture_store.h"
+
+namespace tokivu {
+
+// The parts every running clock is made of: the picture slots, the drawing
+// surface over the back buffer and the core, over the given sound, time and
+// randomness. The window, the frame tool and the benchmark all build this.
+class ClockAssembly {
+public:
+    ClockAssembly(SoundCuePort& sound, TimeSource& time, RandomSource& random)
+        : Canvas(Pictures.Picture(PictureSlot::BackBuffer)), Core(Pictures, Canvas, sound, time, random) {}
+
+    // The buffers, the panel picture and the first scene. Throws
+    // ResourceError when a built-in picture is missing.
+    void Create();
+    // Releases every picture.
+    void Release();
+
+    // The stored colour and display modes (sound and position are the window's).
+    void ApplySettings(const StoredSettings& settings);
+    // The same, as they are now, over the given base.
+    StoredSettings CurrentSettings(StoredSettings base) const;
+
+    PictureStore Pictures;
+    BufferCanvas Canvas;
+    Clock Core;
+};
+
+}  // namespace tokivu

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+#include "core/canvas.h"
+#include "core/point.h"
+#include "core/random_source.h"
+#include "core/time_source.h"
+
+namespace tokivu {
+
+// Everything drawn over the picture: the analog hands, the time read-out at
+// the bottom and the countdown read-out at the top, in a fixed colour or in
+// one that wanders slowly through all colours.
+class ClockFace {
+public:
+    ClockFace(Canvas& canvas, RandomSource& random) : canvas_(canvas), random_(random) {}
+
+    void Draw(const LocalTime& time, int16_t countdownMinutes, int8_t countdownSeconds);
+
+    bool ShowHands() const { return showHands_; }
+    bool ShowReadouts() const { return showReadouts_; }
+    void SetShowHands(bool on) { showHands_ = on; }
+    void SetShowReadouts(bool on) { showReadouts_ = on; }
+
+    // -1: the wandering colour; 0 to 9: a fixed colour of ColorTable. Any
+    // other value (only a hand-edited settings file gives one) wanders too.
+    int8_t ColorMode() const { return colorMode_; }
+    void SetColorMode(int8_t mode) { colorMode_ = mode; }
+    void UseWanderingColor() { colorMode_ = WanderingColor; }
+    // The next fixed colour; after the last one, the wandering colour.
+    void NextColor();
+
+    // The colour of this frame; the wandering colour moves on by one step.
+    uint32_t PickDrawColor();
+
+    // Where a hand of this length ends at this angle (degrees clockwise from 12).
+    static Point HandEnd(int16_t length, int16_t angle);
+    // Writes the last `width` digits of value + 1000000000 into out.
+    static void ZeroPad(int width, int value, char* out);
+
+    static constexpr int8_t WanderingColor = -1;
+
+private:
+    struct WanderingChannel {
+        int16_t Value = 255;
+        int8_t Step;
+    };
+    int16_t Wander(WanderingChannel& channel);
+
+    Canvas& canvas_;
+    RandomSource& random_;
+    bool showHands_ = true;
+    bool showReadouts_ = true;
+    int8_t colorMode_ = WanderingColor;
+    WanderingChannel blue_{255, -3};
+    WanderingChannel green_{255, -2};
+    WanderingChannel red_{255, -1};
+};
+
+}  // namespace tokivu

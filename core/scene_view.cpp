@@ -1,0 +1,70 @@
+#include "core/scene_view.h"
+
+#include "core/clock_constants.h"
+#include "core/picture_names.h"
+#include "core/scene_tables.h"
+
+namespace tokivu {
+
+void SceneView::Start() {
+    homeX_ = SceneTable[SceneCount].HomeX;
+    homeY_ = SceneTable[SceneCount].HomeY;
+    ChangeScene(1);
+}
+
+void SceneView::Tick() {
+    if (sceneTicks_ != HeldTicks) ++sceneTicks_;
+    if (sceneTicks_ > TicksPerScene) NextScene();
+}
+
+void SceneView::ChangeScene(uint8_t scene) {
+    sceneTicks_ = 0;
+    if (scene > SceneCount) scene = 1;
+    if (scene == 0) scene = SceneCount;
+    scene_ = scene;
+
+    const SceneRow& row = SceneTable[scene];
+    // The view keeps its place in the picture and glides to the new home.
+    panX_ = static_cast<int16_t>(homeX_ + panX_ - row.HomeX);
+    panY_ = static_cast<int16_t>(homeY_ + panY_ - row.HomeY);
+    homeX_ = row.HomeX;
+    homeY_ = row.HomeY;
+
+    for (int frame = 1; frame <= FaceFrameCount; ++frame) {
+        pictures_.ReleasePicture(FaceFrameSlot(frame));
+        pictures_.LoadPicture(FaceFramePictureName(row.SpriteSet, frame), FaceFrameSlot(frame));
+    }
+    pictures_.ReleasePicture(PictureSlot::SceneBitmap);
+    pictures_.LoadPicture(ScenePictureName(scene), PictureSlot::SceneBitmap);
+}
+
+void SceneView::SetPan(int16_t x, int16_t y) {
+    panX_ = x;
+    panY_ = y;
+}
+
+int SceneView::SpriteSet() const { return SceneTable[scene_].SpriteSet; }
+
+Point SceneView::MoveView() {
+    if (panning_[static_cast<int>(PanDirection::Left)]) panX_ -= PanStep;
+    if (panning_[static_cast<int>(PanDirection::Up)]) panY_ -= PanStep;
+    if (panning_[static_cast<int>(PanDirection::Right)]) panX_ += PanStep;
+    if (panning_[static_cast<int>(PanDirection::Down)]) panY_ += PanStep;
+
+    if (homeX_ + panX_ < 0) panX_ = static_cast<int16_t>(-homeX_);
+    if (homeY_ + panY_ < 0) panY_ = static_cast<int16_t>(-homeY_);
+    if (homeX_ + panX_ > ScenePictureWidth - ClockWidth)
+        panX_ = static_cast<int16_t>(ScenePictureWidth - ClockWidth - homeX_);
+    if (homeY_ + panY_ > ScenePictureHeight - ClockHeight)
+        panY_ = static_cast<int16_t>(ScenePictureHeight - ClockHeight - homeY_);
+    return Origin();
+}
+
+void SceneView::Glide() {
+    if (panX_ > 0) panX_ -= 1;
+    if (panY_ > 0) panY_ -= 1;
+    if (panX_ < 0) panX_ += 1;
+    if (panY_ < 0) panY_ += 1;
+}
+
+}  // namespace tokivu
