@@ -12,7 +12,8 @@ void ClockAssembly::Create() {
 }
 
 void ClockAssembly::Release() {
-    for (int slot = 0; slot < PictureSlotCount; ++slot) Pictures.ReleasePicture(static_cast<PictureSlot>(slot));
+    for (int slot = 0; slot < PictureSlotCount; ++slot)
+        Pictures.ReleasePicture(static_cast<PictureSlot>(slot));
 }
 
 void ClockAssembly::ApplySettings(const StoredSettings& settings) {

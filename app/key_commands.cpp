@@ -32,7 +32,8 @@ constexpr std::array<KeyBinding, 13> KeyTable{{
 
 Command CommandForKey(const QKeyEvent& event) {
     // X11 reports Ctrl+Break as Pause with Control held.
-    if (event.key() == Qt::Key_Pause && (event.modifiers() & Qt::ControlModifier)) return Command::PreviousScene;
+    if (event.key() == Qt::Key_Pause && (event.modifiers() & Qt::ControlModifier))
+        return Command::PreviousScene;
     for (const KeyBinding& binding : KeyTable)
         if (binding.QtKey == event.key()) return binding.What;
     return Command::None;

@@ -8,7 +8,7 @@ namespace tokivu {
 // The display settings and the window position kept between runs.
 struct StoredSettings {
     bool SoundOn = true;
-    int8_t ColorMode = -1;  // -1: the colour wanders
+    int8_t ColorMode = -1;     // -1: the colour wanders
     bool ShowHands = true;     // key "anaMode"
     bool ShowReadouts = true;  // key "digMode"
     int Left = 5;

@@ -79,7 +79,6 @@ uint32_t ClockFace::PickDrawColor() {
 }
 
 int16_t ClockFace::Wander(WanderingChannel& channel) {
-    // Bounces off either end with a new random speed of 1 to 5.
     channel.Value = static_cast<int16_t>(channel.Value + channel.Step);
     if (channel.Value < 0) {
         channel.Value = 0;

@@ -40,13 +40,19 @@ public:
 
     static constexpr int8_t WanderingColor = -1;
 
-private:
+    // One channel of the wandering colour: a value of 0 to 255 moving by a step.
     struct WanderingChannel {
-        int16_t Value = 255;
+        int16_t Value;
         int8_t Step;
     };
+    // Moves the channel one step on; at either end it bounces off with a new
+    // random speed of 1 to 5.
     int16_t Wander(WanderingChannel& channel);
+    const WanderingChannel& Blue() const { return blue_; }
+    const WanderingChannel& Green() const { return green_; }
+    const WanderingChannel& Red() const { return red_; }
 
+private:
     Canvas& canvas_;
     RandomSource& random_;
     bool showHands_ = true;

@@ -31,10 +31,8 @@ public:
     }
     const FaceTrack& EyeTrack() const { return eyeTrack_; }
     const FaceTrack& MouthTrack() const { return mouthTrack_; }
-    void SetTracks(FaceTrack eyes, FaceTrack mouth) {
-        eyeTrack_ = eyes;
-        mouthTrack_ = mouth;
-    }
+    void SetEyeTrack(FaceTrack track) { eyeTrack_ = track; }
+    void SetMouthTrack(FaceTrack track) { mouthTrack_ = track; }
 
     // A script entry's face frame: its size. The sign only says whether it is held.
     static int FrameOf(int8_t entry) { return entry < 0 ? -entry : entry; }

@@ -32,6 +32,7 @@ public:
     bool Held() const { return sceneTicks_ == HeldTicks; }
 
     void SetPanning(PanDirection direction, bool on) { panning_[static_cast<int>(direction)] = on; }
+    bool Panning(PanDirection direction) const { return panning_[static_cast<int>(direction)]; }
     // Back to the home view at once.
     void GoHome() { panX_ = panY_ = 0; }
     // Sets the offset from the home view directly.

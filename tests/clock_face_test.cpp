@@ -13,6 +13,16 @@ namespace {
 
 LocalTime At(int h, int m, int s, int ms = 0) { return {h, m, s, ms}; }
 
+// A clock face on a recording canvas.
+struct FaceRig {
+    RecordingCanvas Canvas;
+    ScriptedRandom Random;
+    ClockFace Face{Canvas, Random};
+    void Draw(const LocalTime& time, int16_t minutes = 0, int8_t seconds = 0) {
+        Face.Draw(time, minutes, seconds);
+    }
+};
+
 struct HandCase {
     LocalTime Time;
     Point Hour, Minute, Second;
@@ -27,10 +37,10 @@ const HandCase HandCases[] = {
 
 TEST(Hands, TipsOfTheEdgeCasesAreWhereTheLinesStart) {
     for (const HandCase& c : HandCases) {
-        ClockRig rig;
-        rig.State.DigMode = false;
-        rig.State.ColorMode = 0;
-        rig.Core.DrawClockFace(c.Time);
+        FaceRig rig;
+        rig.Face.SetShowReadouts(false);
+        rig.Face.SetColorMode(0);
+        rig.Draw(c.Time);
         ASSERT_EQ(rig.Canvas.Lines.size(), 3u);
         const Point tips[] = {c.Hour, c.Minute, c.Second};
         const int widths[] = {5, 3, 1};
@@ -51,11 +61,11 @@ TEST(Hands, DrawnFrameHasTheTipsInTheColourAndLeavesThePivotToTheThickHands) {
     for (const HandCase& c : HandCases) {
         buffer.fill(Qt::black);
         BufferCanvas canvas(buffer);
-        ClockRig rig;
-        Clock clock(rig.State, store, canvas, rig.Sound, rig.Time, rig.Random);
-        rig.State.DigMode = false;
-        rig.State.ColorMode = 3;  // yellow
-        clock.DrawClockFace(c.Time);
+        ScriptedRandom random;
+        ClockFace face(canvas, random);
+        face.SetShowReadouts(false);
+        face.SetColorMode(3);  // yellow
+        face.Draw(c.Time, 0, 0);
         for (const Point& tip : {c.Hour, c.Minute, c.Second})
             EXPECT_EQ(buffer.pixel(tip.X, tip.Y), qRgb(255, 255, 0)) << tip.X << "," << tip.Y;
     }
@@ -71,11 +81,11 @@ TEST(Hands, DrawnFrameHasTheTipsInTheColourAndLeavesThePivotToTheThickHands) {
 }
 
 TEST(Colours, FirstWanderingTickAndTheBounces) {
-    ClockRig rig;
-    EXPECT_EQ(rig.Core.PickDrawColor(), 0x02FCFDFEu);  // blue 252, green 253, red 254
-    EXPECT_EQ(rig.State.WanderBlueStep, -3);
-    EXPECT_EQ(rig.State.WanderGreenStep, -2);
-    EXPECT_EQ(rig.State.WanderRedStep, -1);
+    FaceRig rig;
+    EXPECT_EQ(rig.Face.PickDrawColor(), 0x02FCFDFEu);  // blue 252, green 253, red 254
+    EXPECT_EQ(rig.Face.Blue().Step, -3);
+    EXPECT_EQ(rig.Face.Green().Step, -2);
+    EXPECT_EQ(rig.Face.Red().Step, -1);
 
     struct Case {
         int16_t value;
@@ -95,35 +105,35 @@ TEST(Colours, FirstWanderingTickAndTheBounces) {
         rig.Random.Script.clear();
         rig.Random.Asked.clear();
         if (c.draw >= 0) rig.Random.Script.push_back(c.draw);
-        int16_t value = c.value;
-        int8_t step = c.step;
-        EXPECT_EQ(rig.Core.WanderChannel(value, step), c.newValue);
-        EXPECT_EQ(value, c.newValue);
-        EXPECT_EQ(step, c.newStep) << c.value << " " << int(c.step);
+        ClockFace::WanderingChannel channel{c.value, c.step};
+        EXPECT_EQ(rig.Face.Wander(channel), c.newValue);
+        EXPECT_EQ(channel.Value, c.newValue);
+        EXPECT_EQ(channel.Step, c.newStep) << c.value << " " << int(c.step);
         EXPECT_EQ(rig.Random.Asked.size(), c.draw >= 0 ? 1u : 0u);
     }
 }
 
 TEST(Colours, FixedColoursLeaveTheWanderingOneStill) {
     for (int8_t mode = 0; mode <= 9; ++mode) {
-        ClockRig rig;
-        rig.State.ColorMode = mode;
-        for (int i = 0; i < 300; ++i) rig.Core.DrawClockFace(At(10, 0, 0));
+        FaceRig rig;
+        rig.Face.SetColorMode(mode);
+        for (int i = 0; i < 300; ++i) rig.Draw(At(10, 0, 0));
         EXPECT_EQ(rig.Canvas.Colors.back(), ColorTable[mode]);
-        EXPECT_EQ(rig.State.WanderBlue, 255);
-        EXPECT_EQ(rig.State.WanderRed, 255);
-        EXPECT_EQ(rig.State.WanderGreenStep, -2);
+        EXPECT_EQ(rig.Face.Blue().Value, 255);
+        EXPECT_EQ(rig.Face.Red().Value, 255);
+        EXPECT_EQ(rig.Face.Green().Step, -2);
         EXPECT_TRUE(rig.Random.Asked.empty());
     }
 }
 
 TEST(Colours, WandersWithNothingDrawnAndForHandEditedModes) {
     for (int8_t mode : {int8_t(-1), int8_t(-128), int8_t(10), int8_t(127)}) {
-        ClockRig rig;
-        rig.State.AnaMode = rig.State.DigMode = false;
-        rig.State.ColorMode = mode;
-        rig.Core.DrawClockFace(At(10, 0, 0));
-        rig.Core.DrawClockFace(At(10, 0, 0));
+        FaceRig rig;
+        rig.Face.SetShowHands(false);
+        rig.Face.SetShowReadouts(false);
+        rig.Face.SetColorMode(mode);
+        rig.Draw(At(10, 0, 0));
+        rig.Draw(At(10, 0, 0));
         EXPECT_TRUE(rig.Canvas.Lines.empty());
         EXPECT_TRUE(rig.Canvas.Texts.empty());
         EXPECT_EQ(rig.Canvas.Colors.back(), 0x02F9FBFDu) << int(mode);
@@ -144,11 +154,9 @@ TEST(ReadOuts, TextsAndPlaces) {
         {At(0, 0, 0), 300, 9, "00:00:00", "-300:09"},
     };
     for (const Case& c : cases) {
-        ClockRig rig;
-        rig.State.AnaMode = false;
-        rig.State.TimerMinutes = c.Minutes;
-        rig.State.TimerSeconds = c.Seconds;
-        rig.Core.DrawClockFace(c.Time);
+        FaceRig rig;
+        rig.Face.SetShowHands(false);
+        rig.Draw(c.Time, c.Minutes, c.Seconds);
         ASSERT_EQ(rig.Canvas.Texts.size(), 2u);
         const TextCall& t = rig.Canvas.Texts[0];
         EXPECT_EQ(t.Text, c.TimeText);
@@ -199,11 +207,11 @@ TEST(ReadOuts, DrawnTextLiesCentredInItsCellWithTheMeasuredWidth) {
 
 TEST(ZeroPadding, LastDigitsOfTheNumber) {
     char out[3];
-    Clock::ZeroPad(3, 7, out);
+    ClockFace::ZeroPad(3, 7, out);
     EXPECT_EQ(std::string(out, 3), "007");
-    Clock::ZeroPad(2, 300, out);
+    ClockFace::ZeroPad(2, 300, out);
     EXPECT_EQ(std::string(out, 2), "00");
-    Clock::ZeroPad(3, 300, out);
+    ClockFace::ZeroPad(3, 300, out);
     EXPECT_EQ(std::string(out, 3), "300");
 }
 

@@ -8,18 +8,18 @@ namespace {
 
 class FrameCycle : public ::testing::Test {
 protected:
-    void SetUp() override { rig.Core.StartScenes(); }
+    void SetUp() override { rig.Core.Start(); }
     int ViewLeft() const { return rig.Pictures.LastSceneCopy().Src.Left; }
     int ViewTop() const { return rig.Pictures.LastSceneCopy().Src.Top; }
     void Tick(int n = 1) {
-        for (int i = 0; i < n; ++i) rig.Core.Timer1Timer();
+        for (int i = 0; i < n; ++i) rig.Core.Tick();
     }
     // Ticks until the scene changes; returns how many ticks that took.
     int TicksUntilSceneChange() {
-        const uint8_t scene = rig.State.CurrentScene;
+        const uint8_t scene = rig.View().Scene();
         for (int n = 1; n < 1000; ++n) {
             Tick();
-            if (rig.State.CurrentScene != scene) return n;
+            if (rig.View().Scene() != scene) return n;
         }
         return -1;
     }
@@ -27,9 +27,9 @@ protected:
 };
 
 TEST_F(FrameCycle, StartLoadsSceneOneAndGlidesFromSceneSixteensHome) {
-    EXPECT_EQ(rig.State.CurrentScene, 1);
-    EXPECT_EQ(rig.State.PanX, 230);
-    EXPECT_EQ(rig.State.PanY, 0);
+    EXPECT_EQ(rig.View().Scene(), 1);
+    EXPECT_EQ(rig.View().Pan().X, 230);
+    EXPECT_EQ(rig.View().Pan().Y, 0);
     const std::vector<std::string> loads{"release 3",  "load A11 3", "release 4",  "load A12 4", "release 5",
                                          "load A13 5", "release 6",  "load A14 6", "release 1",  "load X1 1"};
     EXPECT_EQ(rig.Pictures.Log, loads);
@@ -50,18 +50,19 @@ TEST_F(FrameCycle, StartLoadsSceneOneAndGlidesFromSceneSixteensHome) {
 TEST_F(FrameCycle, FirstSceneStays240TicksAndEveryLaterOne241) {
     // The tick that counts 241 shows the next scene: scene 1 had 240 frames.
     EXPECT_EQ(TicksUntilSceneChange() - 1, 240);
-    EXPECT_EQ(rig.State.CurrentScene, 2);
+    EXPECT_EQ(rig.View().Scene(), 2);
     for (int scene = 3; scene <= 17; ++scene) EXPECT_EQ(TicksUntilSceneChange(), 241);
-    EXPECT_EQ(rig.State.CurrentScene, 1);  // 16 wraps to 1
+    EXPECT_EQ(rig.View().Scene(), 1);  // 16 wraps to 1
 }
 
 TEST_F(FrameCycle, HoldNeverChangesAndAnyChangeEndsIt) {
-    rig.State.SceneTicks = SceneHeld;
+    rig.View().Hold();
     Tick(1000);
-    EXPECT_EQ(rig.State.CurrentScene, 1);
-    EXPECT_EQ(rig.State.SceneTicks, -1);
-    rig.Core.ChangeScene(5);
-    EXPECT_EQ(rig.State.SceneTicks, 0);
+    EXPECT_EQ(rig.View().Scene(), 1);
+    EXPECT_TRUE(rig.View().Held());
+    rig.View().ChangeScene(5);
+    EXPECT_FALSE(rig.View().Held());
+    EXPECT_EQ(rig.View().TicksInScene(), 0);
     EXPECT_EQ(TicksUntilSceneChange(), 241);
 }
 
@@ -71,19 +72,19 @@ TEST_F(FrameCycle, SceneNumbersWrapInEightBits) {
         uint8_t shown;
     };
     for (const Case c : {Case{0, 16}, Case{17, 1}, Case{255, 1}, Case{16, 16}, Case{1, 1}}) {
-        rig.Core.ChangeScene(c.asked);
-        EXPECT_EQ(rig.State.CurrentScene, c.shown) << "asked " << int(c.asked);
+        rig.View().ChangeScene(c.asked);
+        EXPECT_EQ(rig.View().Scene(), c.shown) << "asked " << int(c.asked);
     }
-    rig.Core.ChangeScene(1);
-    rig.Core.ChangeScene(static_cast<uint8_t>(rig.State.CurrentScene - 1));
-    EXPECT_EQ(rig.State.CurrentScene, 16);
+    rig.View().ChangeScene(1);
+    rig.View().PreviousScene();
+    EXPECT_EQ(rig.View().Scene(), 16);
     EXPECT_EQ(rig.Pictures.Log.back(), "load X16 1");
 }
 
 TEST_F(FrameCycle, EveryPictureNameOfEveryScene) {
     for (int n = 1; n <= 16; ++n) {
         rig.Pictures.Log.clear();
-        rig.Core.ChangeScene(static_cast<uint8_t>(n));
+        rig.View().ChangeScene(static_cast<uint8_t>(n));
         const int set = n <= 12 ? (n + 1) / 2 : 7;
         ASSERT_EQ(rig.Pictures.Log.size(), 10u);
         for (int k = 1; k <= 4; ++k)
@@ -94,9 +95,9 @@ TEST_F(FrameCycle, EveryPictureNameOfEveryScene) {
 }
 
 TEST_F(FrameCycle, LeftArrowPushesToTheEdgeAndTheViewGlidesBack) {
-    rig.Core.ChangeScene(1);
-    rig.State.PanX = rig.State.PanY = 0;
-    rig.State.PanLeft = true;
+    rig.View().ChangeScene(1);
+    rig.View().GoHome();
+    rig.View().SetPanning(PanDirection::Left, true);
     std::vector<int> lefts;
     for (int i = 0; i < 40; ++i) {
         Tick();
@@ -106,7 +107,7 @@ TEST_F(FrameCycle, LeftArrowPushesToTheEdgeAndTheViewGlidesBack) {
     EXPECT_EQ(lefts[32], 0);
     EXPECT_EQ(lefts[39], 0);
 
-    rig.State.PanLeft = false;
+    rig.View().SetPanning(PanDirection::Left, false);
     for (int expected = 1; expected <= 130; ++expected) {
         Tick();
         ASSERT_EQ(ViewLeft(), expected);
@@ -116,11 +117,12 @@ TEST_F(FrameCycle, LeftArrowPushesToTheEdgeAndTheViewGlidesBack) {
 }
 
 TEST_F(FrameCycle, OppositeArrowsCancel) {
-    rig.Core.ChangeScene(1);
-    rig.State.PanX = 3;
-    rig.State.PanY = 0;
-    rig.State.PanLeft = rig.State.PanRight = true;
-    rig.State.PanUp = rig.State.PanDown = true;
+    rig.View().ChangeScene(1);
+    rig.View().SetPan(3, 0);
+    rig.View().SetPanning(PanDirection::Left, true);
+    rig.View().SetPanning(PanDirection::Right, true);
+    rig.View().SetPanning(PanDirection::Up, true);
+    rig.View().SetPanning(PanDirection::Down, true);
     for (int expected : {133, 132, 131, 130, 130}) {
         Tick();
         EXPECT_EQ(ViewLeft(), expected);
@@ -129,25 +131,23 @@ TEST_F(FrameCycle, OppositeArrowsCancel) {
 }
 
 TEST_F(FrameCycle, ClampKeepsEveryCopyInsideThePicture) {
-    rig.Core.ChangeScene(4);  // home 105, 0
-    rig.State.PanX = 0;
-    rig.State.PanY = -30000;
+    rig.View().ChangeScene(4);  // home 105, 0
+    rig.View().SetPan(0, -30000);
     Tick();
     EXPECT_EQ(ViewTop(), 0);
-    rig.State.PanX = 30000;
-    rig.State.PanY = 30000;
+    rig.View().SetPan(30000, 30000);
     Tick();
     EXPECT_EQ(ViewLeft(), 451);
     EXPECT_EQ(ViewTop(), 317);
 }
 
 TEST_F(FrameCycle, SceneTwoToThreeGlidesDiagonallyThenStraight) {
-    rig.Core.ChangeScene(2);
-    rig.State.PanX = rig.State.PanY = 0;
+    rig.View().ChangeScene(2);
+    rig.View().GoHome();
     Tick();
-    rig.Core.ChangeScene(3);
-    EXPECT_EQ(rig.State.PanX, -105);
-    EXPECT_EQ(rig.State.PanY, -110);
+    rig.View().ChangeScene(3);
+    EXPECT_EQ(rig.View().Pan().X, -105);
+    EXPECT_EQ(rig.View().Pan().Y, -110);
     std::vector<std::pair<int, int>> views;
     for (int i = 0; i < 115; ++i) {
         Tick();
@@ -163,13 +163,13 @@ TEST_F(FrameCycle, SceneTwoToThreeGlidesDiagonallyThenStraight) {
 }
 
 TEST_F(FrameCycle, SceneChangeDuringAPanKeepsThePicturePosition) {
-    rig.Core.ChangeScene(1);
-    rig.State.PanX = rig.State.PanY = 0;
-    rig.State.PanRight = true;
+    rig.View().ChangeScene(1);
+    rig.View().GoHome();
+    rig.View().SetPanning(PanDirection::Right, true);
     Tick(3);  // 135, 139, 143; relaxed PanX is now 12
     ASSERT_EQ(ViewLeft(), 143);
     // The change's frame shows where the old scene's next frame would have.
-    rig.Core.ChangeScene(2);
+    rig.View().ChangeScene(2);
     Tick();
     EXPECT_EQ(ViewLeft(), 147);
     EXPECT_EQ(ViewTop(), 210);
@@ -177,19 +177,21 @@ TEST_F(FrameCycle, SceneChangeDuringAPanKeepsThePicturePosition) {
 
 TEST_F(FrameCycle, PanelFreezesEverything) {
     Tick(10);
-    const ClockState before = rig.State;
+    const int16_t ticksInScene = rig.View().TicksInScene();
+    const Point pan = rig.View().Pan();
+    const FaceTrack eyes = rig.Core.Face().EyeTrack();
     const size_t copies = rig.Pictures.Copies.size();
-    rig.State.PanelShown = true;
-    for (int i = 0; i < 50; ++i) EXPECT_FALSE(rig.Core.Timer1Timer());
+    rig.Core.SetPanelShown(true);
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(rig.Core.Tick());
     EXPECT_EQ(rig.Pictures.Copies.size(), copies);
-    EXPECT_EQ(rig.State.SceneTicks, before.SceneTicks);
-    EXPECT_EQ(rig.State.PanX, before.PanX);
-    EXPECT_EQ(rig.State.EyeTrack.Position, before.EyeTrack.Position);
+    EXPECT_EQ(rig.View().TicksInScene(), ticksInScene);
+    EXPECT_EQ(rig.View().Pan(), pan);
+    EXPECT_EQ(rig.Core.Face().EyeTrack().Position, eyes.Position);
 }
 
 TEST_F(FrameCycle, ZeroedPanShowsTheHomeViewNext) {
     Tick(5);
-    rig.State.PanX = rig.State.PanY = 0;
+    rig.View().GoHome();
     Tick();
     EXPECT_EQ(ViewLeft(), 130);
     EXPECT_EQ(ViewTop(), 210);

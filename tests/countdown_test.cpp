@@ -6,76 +6,89 @@
 namespace tokivu::test {
 namespace {
 
-struct Countdown {
+struct State {
     int16_t Minutes;
     int8_t Seconds;
-    int8_t Last;
-    friend bool operator==(const Countdown&, const Countdown&) = default;
+    CountdownPhase Phase;
+    friend bool operator==(const State&, const State&) = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Countdown& c) {
-    return os << c.Minutes << ":" << int(c.Seconds) << " last " << int(c.Last);
+std::ostream& operator<<(std::ostream& os, const State& c) {
+    return os << c.Minutes << ":" << int(c.Seconds) << " phase " << int(c.Phase);
 }
 
-enum class Op { Down, Up, Test, SkipMinutes, SkipSeconds };
+State StateOf(const CountdownTimer& timer) { return {timer.Minutes(), timer.Seconds(), timer.Phase()}; }
+
+// A countdown in the given state, with nothing heard yet.
+void Prepare(CountdownTimer& timer, RecordingSound& sound, const State& state) {
+    const int wallSecond = 17;
+    if (state.Phase == CountdownPhase::Running) timer.RunFrom(state.Minutes, state.Seconds, wallSecond);
+    if (state.Phase == CountdownPhase::Ringing) {
+        timer.RunFrom(0, 0, wallSecond);
+        timer.CountSecond(wallSecond + 1);
+    }
+    sound.Log.clear();
+}
+
+enum class Op { MinusFive, PlusFifteen, FiveSecondTest, CutToSeconds, CutToThreeSeconds };
 
 TEST(CountdownOperations, Table) {
-    const int8_t running = 17;
+    constexpr auto idle = CountdownPhase::Idle, armed = CountdownPhase::Armed,
+                   running = CountdownPhase::Running, ringing = CountdownPhase::Ringing;
     struct Case {
         Op op;
-        Countdown before, after;
+        State before, after;
     };
     const Case cases[] = {
-        {Op::Down, {17, 30, running}, {15, 9, running}},
-        {Op::Down, {15, 30, running}, {10, 9, running}},
-        {Op::Down, {10, 0, running}, {5, 9, running}},
-        {Op::Down, {5, 40, running}, {0, 0, -1}},
-        {Op::Down, {3, 40, running}, {0, 0, -1}},
-        {Op::Down, {0, 0, -1}, {0, 0, -1}},
-        {Op::Up, {0, 0, -1}, {15, 9, 60}},
-        {Op::Up, {14, 2, running}, {15, 9, 60}},
-        {Op::Up, {15, 2, running}, {30, 9, 60}},
-        {Op::Up, {29, 2, running}, {30, 9, 60}},
-        {Op::Up, {299, 2, running}, {300, 9, 60}},
-        {Op::Up, {300, 2, running}, {300, 9, 60}},
-        {Op::Test, {120, 0, running}, {0, 5, 60}},
-        {Op::SkipMinutes, {12, 45, running}, {0, 45, running}},
-        {Op::SkipMinutes, {12, 2, running}, {0, 3, running}},
-        {Op::SkipMinutes, {0, 30, running}, {0, 30, running}},
-        {Op::SkipMinutes, {0, 0, -2}, {0, 0, -2}},
-        {Op::SkipSeconds, {12, 45, running}, {12, 3, running}},
-        {Op::SkipSeconds, {12, 3, running}, {12, 3, running}},
-        {Op::SkipSeconds, {0, 2, running}, {0, 2, running}},
+        {Op::MinusFive, {17, 30, running}, {15, 9, running}},
+        {Op::MinusFive, {15, 30, running}, {10, 9, running}},
+        {Op::MinusFive, {10, 0, running}, {5, 9, running}},
+        {Op::MinusFive, {5, 40, running}, {0, 0, idle}},
+        {Op::MinusFive, {3, 40, running}, {0, 0, idle}},
+        {Op::MinusFive, {0, 0, idle}, {0, 0, idle}},
+        {Op::PlusFifteen, {0, 0, idle}, {15, 9, armed}},
+        {Op::PlusFifteen, {14, 2, running}, {15, 9, armed}},
+        {Op::PlusFifteen, {15, 2, running}, {30, 9, armed}},
+        {Op::PlusFifteen, {29, 2, running}, {30, 9, armed}},
+        {Op::PlusFifteen, {299, 2, running}, {300, 9, armed}},
+        {Op::PlusFifteen, {300, 2, running}, {300, 9, armed}},
+        {Op::FiveSecondTest, {120, 0, running}, {0, 5, armed}},
+        {Op::CutToSeconds, {12, 45, running}, {0, 45, running}},
+        {Op::CutToSeconds, {12, 2, running}, {0, 3, running}},
+        {Op::CutToSeconds, {0, 30, running}, {0, 30, running}},
+        {Op::CutToSeconds, {0, 0, ringing}, {0, 0, ringing}},
+        {Op::CutToThreeSeconds, {12, 45, running}, {12, 3, running}},
+        {Op::CutToThreeSeconds, {12, 3, running}, {12, 3, running}},
+        {Op::CutToThreeSeconds, {0, 2, running}, {0, 2, running}},
     };
     for (const Case& c : cases) {
-        ClockRig rig;
-        rig.State.TimerMinutes = c.before.Minutes;
-        rig.State.TimerSeconds = c.before.Seconds;
-        rig.State.LastSecond = c.before.Last;
+        RecordingSound sound;
+        CountdownTimer timer(sound);
+        Prepare(timer, sound, c.before);
+        ASSERT_EQ(StateOf(timer), c.before);
         switch (c.op) {
-        case Op::Down: rig.Core.CountdownDown(); break;
-        case Op::Up: rig.Core.CountdownUp(); break;
-        case Op::Test: rig.Core.CountdownTest(); break;
-        case Op::SkipMinutes: rig.Core.CountdownSkipMinutes(); break;
-        case Op::SkipSeconds: rig.Core.CountdownSkipSeconds(); break;
+        case Op::MinusFive: timer.MinusFiveMinutes(); break;
+        case Op::PlusFifteen: timer.PlusFifteenMinutes(); break;
+        case Op::FiveSecondTest: timer.StartFiveSecondTest(); break;
+        case Op::CutToSeconds: timer.CutToSeconds(); break;
+        case Op::CutToThreeSeconds: timer.CutToThreeSeconds(); break;
         }
-        const Countdown after{rig.State.TimerMinutes, rig.State.TimerSeconds, rig.State.LastSecond};
-        EXPECT_EQ(after, c.after) << "op " << int(c.op) << " from " << c.before;
-        EXPECT_TRUE(rig.Sound.Log.empty());
+        EXPECT_EQ(StateOf(timer), c.after) << "op " << int(c.op) << " from " << c.before;
+        EXPECT_TRUE(sound.Log.empty());
     }
 }
 
 class CountdownTicks : public ::testing::Test {
 protected:
     void SetUp() override {
-        rig.Core.StartScenes();
+        rig.Core.Start();
         rig.Time.Time = {10, 0, 30, 0};
     }
     // Draws ticks of 80 ms until the wall clock has changed its second n times.
     void Seconds(int n) {
         for (int i = 0; i < n; ++i) {
             rig.Time.Time.Second = (rig.Time.Time.Second + 1) % 60;
-            for (int t = 0; t < 12; ++t) rig.Core.Timer1Timer();
+            for (int t = 0; t < 12; ++t) rig.Core.Tick();
         }
     }
     std::string TopText() const { return rig.Canvas.Texts.back().Text; }
@@ -83,32 +96,33 @@ protected:
 };
 
 TEST_F(CountdownTicks, FirstFrameAfterAnOperationAlreadyCountsOneSecond) {
-    rig.Core.CountdownUp();
-    rig.Core.Timer1Timer();
+    rig.Core.Countdown().PlusFifteenMinutes();
+    rig.Core.Tick();
     EXPECT_EQ(TopText(), "-015:08");
-    rig.Core.CountdownTest();
-    rig.Core.Timer1Timer();
+    rig.Core.Countdown().StartFiveSecondTest();
+    rig.Core.Tick();
     EXPECT_EQ(TopText(), "-000:04");
-    rig.Core.Timer1Timer();  // same second: nothing counted
+    rig.Core.Tick();  // same second: nothing counted
     EXPECT_EQ(TopText(), "-000:04");
 }
 
 TEST_F(CountdownTicks, AlarmStartsAtTheChangeOfSecondNumberMTimesSixtyPlusS) {
     struct Case {
-        void (Clock::*op)();
+        void (CountdownTimer::*op)();
         int changes;
     };
-    for (const Case c : {Case{&Clock::CountdownTest, 5}, Case{&Clock::CountdownUp, 15 * 60 + 9}}) {
-        rig.State.LastSecond = -1;
+    for (const Case c : {Case{&CountdownTimer::StartFiveSecondTest, 5},
+                         Case{&CountdownTimer::PlusFifteenMinutes, 15 * 60 + 9}}) {
+        rig.Core.Countdown().StopAlarm();
         rig.Sound.Log.clear();
-        (rig.Core.*c.op)();
-        rig.Core.Timer1Timer();  // the first tick after the operation counts at once
+        (rig.Core.Countdown().*c.op)();
+        rig.Core.Tick();  // the first tick after the operation counts at once
         Seconds(c.changes - 1);
-        EXPECT_GE(rig.State.LastSecond, 0);
+        EXPECT_EQ(rig.Core.Countdown().Phase(), CountdownPhase::Running);
         EXPECT_EQ(TopText(), "-000:00");
         EXPECT_TRUE(rig.Sound.Log.empty());
         Seconds(1);
-        EXPECT_EQ(rig.State.LastSecond, -2);
+        EXPECT_EQ(rig.Core.Countdown().Phase(), CountdownPhase::Ringing);
         EXPECT_EQ(rig.Sound.Log, std::vector<std::string>{"alarm"});
         EXPECT_EQ(TopText(), "-000:00");
         Seconds(3);  // ringing counts nothing
@@ -117,38 +131,38 @@ TEST_F(CountdownTicks, AlarmStartsAtTheChangeOfSecondNumberMTimesSixtyPlusS) {
 }
 
 TEST_F(CountdownTicks, RingsWithTheReadOutsOffAndStopsOnlyWhenRinging) {
-    rig.State.DigMode = false;
-    rig.Core.StopAlarm();
+    rig.Core.Dial().SetShowReadouts(false);
+    rig.Core.Countdown().StopAlarm();
     EXPECT_TRUE(rig.Sound.Log.empty());
-    rig.Core.CountdownTest();
-    rig.Core.Timer1Timer();
+    rig.Core.Countdown().StartFiveSecondTest();
+    rig.Core.Tick();
     Seconds(5);
-    EXPECT_EQ(rig.State.LastSecond, -2);
-    rig.Core.StopAlarm();
-    EXPECT_EQ(rig.State.LastSecond, -1);
+    EXPECT_EQ(rig.Core.Countdown().Phase(), CountdownPhase::Ringing);
+    rig.Core.Countdown().StopAlarm();
+    EXPECT_EQ(rig.Core.Countdown().Phase(), CountdownPhase::Idle);
     EXPECT_EQ(rig.Sound.Log, (std::vector<std::string>{"alarm", "stop", "ticking"}));
 }
 
 TEST_F(CountdownTicks, NoSecondIsCountedWithoutADrawnTick) {
-    rig.Core.CountdownUp();
-    rig.Core.Timer1Timer();  // 15:08
-    rig.State.PanelShown = true;
+    rig.Core.Countdown().PlusFifteenMinutes();
+    rig.Core.Tick();  // 15:08
+    rig.Core.SetPanelShown(true);
     for (int s = 0; s < 50; ++s) {
         rig.Time.Time.Second = (rig.Time.Time.Second + 1) % 60;
-        rig.Core.Timer1Timer();
+        rig.Core.Tick();
     }
-    EXPECT_EQ(rig.State.TimerSeconds, 8);
-    rig.State.PanelShown = false;
-    rig.Core.Timer1Timer();
-    EXPECT_EQ(rig.State.TimerSeconds, 7);  // at most one for the whole pause
+    EXPECT_EQ(rig.Core.Countdown().Seconds(), 8);
+    rig.Core.SetPanelShown(false);
+    rig.Core.Tick();
+    EXPECT_EQ(rig.Core.Countdown().Seconds(), 7);  // at most one for the whole pause
 }
 
 TEST_F(CountdownTicks, DownOnARunningCountdownDoesNotArmIt) {
-    rig.Core.CountdownUp();
-    rig.Core.CountdownUp();  // 30:09
-    rig.Core.Timer1Timer();  // 30:08
-    rig.Core.CountdownDown();
-    rig.Core.Timer1Timer();  // same wall-clock second: 25:09 stays
+    rig.Core.Countdown().PlusFifteenMinutes();
+    rig.Core.Countdown().PlusFifteenMinutes();  // 30:09
+    rig.Core.Tick();                            // 30:08
+    rig.Core.Countdown().MinusFiveMinutes();
+    rig.Core.Tick();  // same wall-clock second: 25:09 stays
     EXPECT_EQ(TopText(), "-025:09");
     Seconds(1);
     EXPECT_EQ(TopText(), "-025:08");

@@ -87,13 +87,13 @@ public:
 
 // A clock on recording ports, started as the window starts it.
 struct ClockRig {
-    ClockState State;
     RecordingPictures Pictures;
     RecordingCanvas Canvas;
     RecordingSound Sound;
     FixedTime Time;
     ScriptedRandom Random;
-    Clock Core{State, Pictures, Canvas, Sound, Time, Random};
+    Clock Core{Pictures, Canvas, Sound, Time, Random};
+    SceneView& View() { return Core.Scenes(); }
 };
 
 }  // namespace tokivu::test

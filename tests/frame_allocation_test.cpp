@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/clock_assembly.h"
 #include "core/seeded_random.h"
-#include "media/buffer_canvas.h"
-#include "media/picture_store.h"
 #include "tests/fakes.h"
 
 namespace {
@@ -38,31 +37,26 @@ namespace tokivu::test {
 namespace {
 
 TEST(FrameCost, TicksAllocateNothingOnceTheSceneIsLoaded) {
-    ClockState state;
-    PictureStore pictures;
-    BufferCanvas canvas(pictures.Picture(PictureSlot::BackBuffer));
     RecordingSound sound;
     FixedTime time;
     SeededRandom random(7);
-    Clock clock(state, pictures, canvas, sound, time, random);
-    pictures.NewBuffer(PictureSlot::BackBuffer);
-    pictures.NewBuffer(PictureSlot::SceneBitmap);
-    clock.StartScenes();
-    clock.ChangeScene(2);  // the face in view: every feature copy happens
-    state.PanX = state.PanY = 0;
-    state.TimerMinutes = 12;
-    state.LastSecond = 30;
-    clock.Timer1Timer();  // the first frame prepares the glyphs
+    ClockAssembly parts(sound, time, random);
+    Clock& clock = parts.Core;
+    parts.Create();
+    clock.Scenes().ChangeScene(2);  // the face in view: every feature copy happens
+    clock.Scenes().GoHome();
+    clock.Countdown().RunFrom(12, 0, 30);
+    clock.Tick();  // the first frame prepares the glyphs
 
     counting = true;
     for (int tick = 0; tick < 200; ++tick) {
         time.Time = {tick % 24, tick % 60, (tick / 12) % 60, tick * 80 % 1000};
-        state.PanRight = tick % 50 < 20;
-        clock.Timer1Timer();
+        clock.Scenes().SetPanning(PanDirection::Right, tick % 50 < 20);
+        clock.Tick();
     }
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
-    EXPECT_EQ(state.CurrentScene, 2);
+    EXPECT_EQ(clock.Scenes().Scene(), 2);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ using tokivu::StoredSettings;
 
 namespace tokivu {
 void PrintTo(const StoredSettings& s, std::ostream* os) {
-    *os << "{sound " << s.SoundOn << ", color " << int{s.ColorMode} << ", ana " << s.AnaMode << ", dig "
-        << s.DigMode << ", left " << s.Left << ", top " << s.Top << "}";
+    *os << "{sound " << s.SoundOn << ", color " << int{s.ColorMode} << ", hands " << s.ShowHands
+        << ", readouts " << s.ShowReadouts << ", left " << s.Left << ", top " << s.Top << "}";
 }
 }  // namespace tokivu
 

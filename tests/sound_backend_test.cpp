@@ -52,10 +52,9 @@ protected:
     }
 
     QTemporaryDir dir_;
-    ClockState state_;
     std::string exeDir_;
     QtSoundBackend backend_;
-    SoundCues cues_{backend_, state_, exeDir_};
+    SoundCues cues_{backend_, exeDir_};
 };
 
 TEST_F(QtSoundBackendTest, RequestsReplaceAndStopQuicklyInARow) {

@@ -51,7 +51,7 @@ const Request Stop{"none", 0};
 class SoundCuesTest : public testing::TestWithParam<bool> {
 protected:
     SoundCuesTest() {
-        state_.SoundOn = GetParam();
+        cues_.SetSoundOn(GetParam());
         exeDir_ = dir_.path().toStdString() + "/";
         backend_.Cues = &cues_;
     }
@@ -69,10 +69,9 @@ protected:
     std::string AlarmFile() const { return exeDir_ + "Tokivu.wav"; }
 
     QTemporaryDir dir_;
-    ClockState state_;
     std::string exeDir_;
     RecordingBackend backend_;
-    SoundCues cues_{backend_, state_, exeDir_};
+    SoundCues cues_{backend_, exeDir_};
 };
 
 TEST_P(SoundCuesTest, WindowCreationLoopsTheTickingOnlyWithSoundOn) {

@@ -46,24 +46,24 @@ protected:
         f.write(text);
     }
     // A created window that has drawn its first frame.
-    std::unique_ptr<TFMC> Start() {
-        auto w = std::make_unique<TFMC>(WindowSeams{&time, &random, &sound, ExeDir()});
-        w->Timer1().stop();  // the tests tick by hand
-        w->FormCreate();
-        w->Timer1Timer();
+    std::unique_ptr<ClockWindow> Start() {
+        auto w = std::make_unique<ClockWindow>(WindowSeams{&time, &random, &sound, ExeDir()});
+        w->TickTimer().stop();  // the tests tick by hand
+        w->Start();
+        w->Tick();
         return w;
     }
-    void Release(TFMC& w, Qt::MouseButton button, int x, int y) {
+    void Release(ClockWindow& w, Qt::MouseButton button, int x, int y) {
         QMouseEvent e(QEvent::MouseButtonRelease, QPointF(x, y), w.mapToGlobal(QPointF(x, y)), button,
                       Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &e);
     }
-    void Key(TFMC& w, QEvent::Type type, int key, bool autoRepeat = false,
+    void Key(ClockWindow& w, QEvent::Type type, int key, bool autoRepeat = false,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QKeyEvent e(type, key, modifiers, QString(), autoRepeat);
         QApplication::sendEvent(&w, &e);
     }
-    void Press(TFMC& w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    void Press(ClockWindow& w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         Key(w, QEvent::KeyPress, key, false, modifiers);
         Key(w, QEvent::KeyRelease, key, false, modifiers);
     }
@@ -77,11 +77,11 @@ protected:
 
 TEST_F(Window, HiddenUntilTheFirstTickThenShapedAndShowingSceneOne) {
     WriteSettings("[Tokivu]\nanaMode=0\ndigMode=0\n");
-    TFMC w(WindowSeams{&time, &random, &sound, ExeDir()});
-    w.Timer1().stop();
-    w.FormCreate();
+    ClockWindow w(WindowSeams{&time, &random, &sound, ExeDir()});
+    w.TickTimer().stop();
+    w.Start();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.mask(), QRegion(TFMC::Hexagon(), Qt::WindingFill));
+    EXPECT_EQ(w.mask(), QRegion(ClockWindow::Hexagon(), Qt::WindingFill));
     EXPECT_EQ(w.size(), QSize(189, 163));
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
@@ -91,7 +91,7 @@ TEST_F(Window, HiddenUntilTheFirstTickThenShapedAndShowingSceneOne) {
     EXPECT_EQ(sound.Requests[0].Image, w.Sounds().Slot(0));
     EXPECT_EQ(sound.Requests[0].Flags, 15u);
 
-    w.Timer1Timer();
+    w.Tick();
     EXPECT_TRUE(w.isVisible());
     const QImage& scene = w.Pictures().Picture(PictureSlot::SceneBitmap);
     EXPECT_EQ(w.Shown(), scene.copy(360, 210, 189, 163));
@@ -101,15 +101,15 @@ TEST_F(Window, HiddenUntilTheFirstTickThenShapedAndShowingSceneOne) {
 TEST_F(Window, SettingsAreReadAtCreationAndWrittenAtDestruction) {
     WriteSettings("[Tokivu]\nsound=0\ncolor=4\nanaMode=0\ndigMode=1\nx_=40\ny_=50\n");
     auto w = Start();
-    EXPECT_FALSE(w->State.SoundOn);
-    EXPECT_EQ(w->State.ColorMode, 4);
-    EXPECT_FALSE(w->State.AnaMode);
+    EXPECT_FALSE(w->Sounds().SoundOn());
+    EXPECT_EQ(w->Core().Dial().ColorMode(), 4);
+    EXPECT_FALSE(w->Core().Dial().ShowHands());
     EXPECT_EQ(w->pos(), QPoint(40, 50));
     EXPECT_TRUE(sound.Requests.empty());  // sound off: no ticking
 
-    w->State.DigMode = false;
+    w->Core().Dial().SetShowReadouts(false);
     w->move(60, 70);
-    w->FormDestroy();
+    w->SaveAndStop();
     ASSERT_FALSE(sound.Requests.empty());
     EXPECT_EQ(sound.Requests.back().Flags, 0u);  // everything stops
     EXPECT_EQ(sound.Requests.back().Image, nullptr);
@@ -121,7 +121,7 @@ TEST_F(Window, SettingsAreReadAtCreationAndWrittenAtDestruction) {
 TEST_F(Window, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
     auto w = Start();
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Tokivu.ini")));
-    RunHandler([&] { w->FormDestroy(); });
+    RunHandler([&] { w->SaveAndStop(); });
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Tokivu.ini"), std::string::npos) << errors[0];
 }
@@ -130,37 +130,39 @@ TEST_F(Window, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillEnds)
 struct ZoneCase {
     int X, Y;
     const char* Zone;
-    std::function<void(TFMC&)> Expect;
+    std::function<void(ClockWindow&)> Expect;
     std::vector<uint32_t> Requests;  // flags of the sound requests it makes
 };
 
 TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
-    auto nothing = [](TFMC& w) {
-        EXPECT_TRUE(w.State.SoundOn);
-        EXPECT_TRUE(w.State.AnaMode);
-        EXPECT_TRUE(w.State.DigMode);
-        EXPECT_EQ(w.State.ColorMode, -1);
-        EXPECT_EQ(w.State.TimerMinutes, 10);
-        EXPECT_EQ(w.State.LastSecond, 20);
+    auto nothing = [](ClockWindow& w) {
+        EXPECT_TRUE(w.Sounds().SoundOn());
+        EXPECT_TRUE(w.Core().Dial().ShowHands());
+        EXPECT_TRUE(w.Core().Dial().ShowReadouts());
+        EXPECT_EQ(w.Core().Dial().ColorMode(), -1);
+        EXPECT_EQ(w.Core().Countdown().Minutes(), 10);
+        EXPECT_EQ(w.Core().Countdown().Phase(), CountdownPhase::Running);
+        EXPECT_EQ(w.Core().Countdown().LastCountedSecond(), 20);
     };
-    auto soundOff = [](TFMC& w) { EXPECT_FALSE(w.State.SoundOn); };
-    auto down = [](TFMC& w) {
-        EXPECT_EQ(w.State.TimerMinutes, 5);
-        EXPECT_EQ(w.State.TimerSeconds, 9);
-        EXPECT_EQ(w.State.LastSecond, 20);
+    auto soundOff = [](ClockWindow& w) { EXPECT_FALSE(w.Sounds().SoundOn()); };
+    auto down = [](ClockWindow& w) {
+        EXPECT_EQ(w.Core().Countdown().Minutes(), 5);
+        EXPECT_EQ(w.Core().Countdown().Seconds(), 9);
+        EXPECT_EQ(w.Core().Countdown().Phase(), CountdownPhase::Running);
+        EXPECT_EQ(w.Core().Countdown().LastCountedSecond(), 20);
     };
-    auto bell = [](TFMC& w) {
-        EXPECT_EQ(w.State.TimerSeconds, 5);
-        EXPECT_EQ(w.State.LastSecond, 60);
+    auto bell = [](ClockWindow& w) {
+        EXPECT_EQ(w.Core().Countdown().Seconds(), 5);
+        EXPECT_EQ(w.Core().Countdown().Phase(), CountdownPhase::Armed);
     };
-    auto up = [](TFMC& w) {
-        EXPECT_EQ(w.State.TimerMinutes, 15);
-        EXPECT_EQ(w.State.LastSecond, 60);
+    auto up = [](ClockWindow& w) {
+        EXPECT_EQ(w.Core().Countdown().Minutes(), 15);
+        EXPECT_EQ(w.Core().Countdown().Phase(), CountdownPhase::Armed);
     };
-    auto ana = [](TFMC& w) { EXPECT_FALSE(w.State.AnaMode); };
-    auto dig = [](TFMC& w) { EXPECT_FALSE(w.State.DigMode); };
-    auto wander = [](TFMC& w) { EXPECT_EQ(w.State.ColorMode, -1); };
-    auto next = [](TFMC& w) { EXPECT_EQ(w.State.ColorMode, 0); };
+    auto ana = [](ClockWindow& w) { EXPECT_FALSE(w.Core().Dial().ShowHands()); };
+    auto dig = [](ClockWindow& w) { EXPECT_FALSE(w.Core().Dial().ShowReadouts()); };
+    auto wander = [](ClockWindow& w) { EXPECT_EQ(w.Core().Dial().ColorMode(), -1); };
+    auto next = [](ClockWindow& w) { EXPECT_EQ(w.Core().Dial().ColorMode(), 0); };
     const std::vector<uint32_t> feedback{7, 15}, silent{};
     const ZoneCase cases[] = {
         {104, 10, "left of END", nothing, silent},
@@ -197,18 +199,16 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
     for (const ZoneCase& c : cases) {
         sound.Requests.clear();
         auto w = Start();
-        w->State.TimerMinutes = 10;  // a running countdown
-        w->State.TimerSeconds = 30;
-        w->State.LastSecond = 20;
+        w->Core().Countdown().RunFrom(10, 30, 20);  // a running countdown
         sound.Requests.clear();
         Release(*w, Qt::RightButton, c.X, c.Y);  // opens the panel, acts on nothing
-        ASSERT_TRUE(w->State.PanelShown);
+        ASSERT_TRUE(w->Core().PanelShown());
         EXPECT_EQ(w->Shown(), w->Pictures().Picture(PictureSlot::PanelBitmap));
         EXPECT_TRUE(sound.Requests.empty());
         Release(*w, Qt::MiddleButton, c.X, c.Y);
         SCOPED_TRACE(c.Zone);
         c.Expect(*w);
-        EXPECT_FALSE(w->State.PanelShown);
+        EXPECT_FALSE(w->Core().PanelShown());
         std::vector<uint32_t> flags;
         for (const Request& r : sound.Requests) flags.push_back(r.Flags);
         EXPECT_EQ(flags, c.Requests);
@@ -218,16 +218,16 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
 TEST_F(Window, EndClicksPausesStopsTheTimerAndClosesLeavingThePanel) {
     for (const QPoint at : {QPoint(105, 4), QPoint(126, 20)}) {
         auto w = Start();
-        w->Timer1().start();
+        w->TickTimer().start();
         Release(*w, Qt::RightButton, 10, 80);
         sound.Requests.clear();
         Release(*w, Qt::RightButton, at.x(), at.y());
-        EXPECT_FALSE(w->Timer1().isActive());
+        EXPECT_FALSE(w->TickTimer().isActive());
         EXPECT_FALSE(w->isVisible());
-        EXPECT_TRUE(w->State.PanelShown);
+        EXPECT_TRUE(w->Core().PanelShown());
         ASSERT_EQ(sound.Requests.size(), 1u);
         EXPECT_EQ(sound.Requests[0].Flags, 7u);
-        w->FormDestroy();
+        w->SaveAndStop();
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Tokivu.ini"))));
     }
 }
@@ -238,7 +238,7 @@ TEST_F(Window, ColorArrowStepsThroughTheWanderingColourAndTheTen) {
     for (int i = 0; i < 12; ++i) {
         Release(*w, Qt::RightButton, 10, 80);
         Release(*w, Qt::RightButton, 128, 152);
-        seen.push_back(w->State.ColorMode);
+        seen.push_back(w->Core().Dial().ColorMode());
     }
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, 0}));
 }
@@ -249,9 +249,9 @@ TEST_F(Window, ASecondReleaseDuringThePauseActsAtOnce) {
     sound.Requests.clear();
     QTimer::singleShot(10, w.get(), [&] { Release(*w, Qt::RightButton, 100, 30); });  // SOUND
     Release(*w, Qt::RightButton, 110, 112);  // ANALOG, then its pause
-    EXPECT_FALSE(w->State.AnaMode);
-    EXPECT_FALSE(w->State.SoundOn);
-    EXPECT_FALSE(w->State.PanelShown);
+    EXPECT_FALSE(w->Core().Dial().ShowHands());
+    EXPECT_FALSE(w->Sounds().SoundOn());
+    EXPECT_FALSE(w->Core().PanelShown());
     std::vector<uint32_t> flags;
     for (const Request& r : sound.Requests) flags.push_back(r.Flags);
     EXPECT_EQ(flags, (std::vector<uint32_t>{7, 7}));  // sound is off when both pauses end
@@ -263,22 +263,24 @@ TEST_F(Window, EndDuringAnotherZonesPauseIsNotUndone) {
     sound.Requests.clear();
     QTimer::singleShot(10, w.get(), [&] { Release(*w, Qt::RightButton, 115, 12); });  // END
     Release(*w, Qt::RightButton, 110, 112);                                           // ANALOG
-    EXPECT_TRUE(w->State.PanelShown);
-    EXPECT_FALSE(w->Timer1().isActive());
+    EXPECT_TRUE(w->Core().PanelShown());
+    EXPECT_FALSE(w->TickTimer().isActive());
     ASSERT_EQ(sound.Requests.size(), 2u);
     EXPECT_EQ(sound.Requests.back().Flags, 7u);  // the closing click is not cut by the ticking
 }
 
 TEST_F(Window, AnyRightOrMiddleReleaseStopsTheAlarmAndOpensThePanelTheLeftNever) {
     auto w = Start();
-    w->State.LastSecond = CountdownRinging;
+    w->Core().Countdown().RunFrom(0, 0, 20);
+    w->Core().Countdown().CountSecond(21);
+    ASSERT_EQ(w->Core().Countdown().Phase(), CountdownPhase::Ringing);
     Release(*w, Qt::LeftButton, 90, 80);
-    EXPECT_EQ(w->State.LastSecond, CountdownRinging);
-    EXPECT_FALSE(w->State.PanelShown);
+    EXPECT_EQ(w->Core().Countdown().Phase(), CountdownPhase::Ringing);
+    EXPECT_FALSE(w->Core().PanelShown());
     sound.Requests.clear();
     Release(*w, Qt::RightButton, 90, 80);
-    EXPECT_EQ(w->State.LastSecond, CountdownIdle);
-    EXPECT_TRUE(w->State.PanelShown);
+    EXPECT_EQ(w->Core().Countdown().Phase(), CountdownPhase::Idle);
+    EXPECT_TRUE(w->Core().PanelShown());
     ASSERT_EQ(sound.Requests.size(), 2u);
     EXPECT_EQ(sound.Requests[0].Flags, 0u);
     EXPECT_EQ(sound.Requests[1].Flags, 15u);
@@ -286,16 +288,16 @@ TEST_F(Window, AnyRightOrMiddleReleaseStopsTheAlarmAndOpensThePanelTheLeftNever)
 
 TEST_F(Window, KeysByTheEventsThatReachTheWidget) {
     auto w = Start();
-    ClockState& s = w->State;
+    SceneView& view = w->Core().Scenes();
     Press(*w, Qt::Key_Return);
-    EXPECT_EQ(s.CurrentScene, 2);
+    EXPECT_EQ(view.Scene(), 2);
     Press(*w, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(s.CurrentScene, 3);
+    EXPECT_EQ(view.Scene(), 3);
     Press(*w, Qt::Key_Backspace);
     Press(*w, Qt::Key_Pause, Qt::ControlModifier);  // Ctrl+Break
-    EXPECT_EQ(s.CurrentScene, 1);
+    EXPECT_EQ(view.Scene(), 1);
     Press(*w, Qt::Key_Backspace);
-    EXPECT_EQ(s.CurrentScene, 16);
+    EXPECT_EQ(view.Scene(), 16);
 
     // Holding Enter: auto-repeat pairs do nothing, the real release changes once.
     Key(*w, QEvent::KeyPress, Qt::Key_Return);
@@ -303,9 +305,9 @@ TEST_F(Window, KeysByTheEventsThatReachTheWidget) {
         Key(*w, QEvent::KeyRelease, Qt::Key_Return, true);
         Key(*w, QEvent::KeyPress, Qt::Key_Return, true);
     }
-    EXPECT_EQ(s.CurrentScene, 16);
+    EXPECT_EQ(view.Scene(), 16);
     Key(*w, QEvent::KeyRelease, Qt::Key_Return);
-    EXPECT_EQ(s.CurrentScene, 1);
+    EXPECT_EQ(view.Scene(), 1);
 
     // Holding Left and Shift: the flag stays set through the pairs.
     Key(*w, QEvent::KeyPress, Qt::Key_Left);
@@ -315,56 +317,55 @@ TEST_F(Window, KeysByTheEventsThatReachTheWidget) {
         Key(*w, QEvent::KeyPress, Qt::Key_Left, true);
         Key(*w, QEvent::KeyRelease, Qt::Key_Shift, true);
         Key(*w, QEvent::KeyPress, Qt::Key_Shift, true);
-        EXPECT_TRUE(s.PanLeft);
-        EXPECT_EQ(s.SceneTicks, -1);
+        EXPECT_TRUE(view.Panning(PanDirection::Left));
+        EXPECT_TRUE(view.Held());
     }
     // A scene change during the hold ends it.
     Press(*w, Qt::Key_Return);
-    EXPECT_EQ(s.SceneTicks, 0);
+    EXPECT_EQ(view.TicksInScene(), 0);
     Key(*w, QEvent::KeyRelease, Qt::Key_Left);
     Key(*w, QEvent::KeyRelease, Qt::Key_Shift);
-    EXPECT_FALSE(s.PanLeft);
-    EXPECT_EQ(s.SceneTicks, 0);
+    EXPECT_FALSE(view.Panning(PanDirection::Left));
+    EXPECT_EQ(view.TicksInScene(), 0);
 
     for (int key : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Down}) {
         Key(*w, QEvent::KeyPress, key);
-        EXPECT_TRUE(s.PanUp || s.PanRight || s.PanDown);
+        EXPECT_TRUE(view.Panning(PanDirection::Up) || view.Panning(PanDirection::Right) ||
+                    view.Panning(PanDirection::Down));
         Key(*w, QEvent::KeyRelease, key);
     }
-    EXPECT_FALSE(s.PanUp || s.PanRight || s.PanDown);
+    EXPECT_FALSE(view.Panning(PanDirection::Up) || view.Panning(PanDirection::Right) ||
+                 view.Panning(PanDirection::Down));
 
-    s.PanX = 40;
-    s.PanY = -9;
+    view.SetPan(40, -9);
     Press(*w, Qt::Key_Space);
-    EXPECT_EQ(s.PanX, 0);
-    EXPECT_EQ(s.PanY, 0);
-    s.ColorMode = 5;
+    EXPECT_EQ(view.Pan(), (Point{0, 0}));
+    w->Core().Dial().SetColorMode(5);
     Key(*w, QEvent::KeyPress, Qt::Key_C, false, Qt::ShiftModifier);
     Key(*w, QEvent::KeyRelease, Qt::Key_C, false, Qt::ShiftModifier);
-    EXPECT_EQ(s.ColorMode, -1);
-    s.TimerMinutes = 12;
-    s.TimerSeconds = 45;
+    EXPECT_EQ(w->Core().Dial().ColorMode(), -1);
+    w->Core().Countdown().RunFrom(12, 45, 0);
     Press(*w, Qt::Key_F4);
-    EXPECT_EQ(s.TimerMinutes, 0);
-    EXPECT_EQ(s.TimerSeconds, 45);
+    EXPECT_EQ(w->Core().Countdown().Minutes(), 0);
+    EXPECT_EQ(w->Core().Countdown().Seconds(), 45);
     Press(*w, Qt::Key_F5);
-    EXPECT_EQ(s.TimerSeconds, 3);
+    EXPECT_EQ(w->Core().Countdown().Seconds(), 3);
     Press(*w, Qt::Key_A);  // not a command
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Window, KeysAreIgnoredWhileThePanelIsShown) {
     auto w = Start();
-    ClockState& s = w->State;
+    SceneView& view = w->Core().Scenes();
     Key(*w, QEvent::KeyPress, Qt::Key_Right);
     Release(*w, Qt::RightButton, 10, 80);
-    ASSERT_TRUE(s.PanelShown);
+    ASSERT_TRUE(w->Core().PanelShown());
     Key(*w, QEvent::KeyRelease, Qt::Key_Right);
     Key(*w, QEvent::KeyPress, Qt::Key_Shift);
     Press(*w, Qt::Key_Return);
-    EXPECT_TRUE(s.PanRight);  // still panning once the panel closes
-    EXPECT_EQ(s.SceneTicks, 1);
-    EXPECT_EQ(s.CurrentScene, 1);
+    EXPECT_TRUE(view.Panning(PanDirection::Right));  // still panning once the panel closes
+    EXPECT_EQ(view.TicksInScene(), 1);
+    EXPECT_EQ(view.Scene(), 1);
 }
 
 }  // namespace
