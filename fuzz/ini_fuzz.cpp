@@ -57,8 +57,8 @@ tokivu::StoredSettings Other(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
     tokivu::StoredSettings s;
     s.SoundOn = h & 1;
-    s.AnaMode = h & 2;
-    s.DigMode = h & 4;
+    s.ShowHands = h & 2;
+    s.ShowReadouts = h & 4;
     s.ColorMode = static_cast<int8_t>(h >> 8);
     s.Left = -149 + static_cast<int>((h >> 16) % (kWidth - 40 + 150));
     s.Top = -18 + static_cast<int>((h >> 3) % (kHeight - 40 + 19));

@@ -8,7 +8,7 @@
 namespace tokivu {
 
 void BufferCanvas::SetColor(uint32_t color) {
-    // $00BBGGRR; the palette-relative top byte needs no palette on a true-colour surface.
+    // 0x00BBGGRR; the palette mark in the top byte means nothing on a true-colour surface.
     rgb_ = qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
 }

@@ -1,7 +1,5 @@
 #include "media/palette.h"
 
-#include <cstddef>
-
 namespace tokivu {
 
 // The tables keep their rows as written.
@@ -15,17 +13,6 @@ const std::array<PaletteLevels, 32> PaletteTable{{
     {15, 10, 13}, {15, 12, 14}, {10, 9, 11},  {12, 11, 13}, {14, 13, 13}, {14, 11, 11},
     {9, 9, 11},   {15, 15, 14},
 }};
-
-ClockPalette MakePalette() {
-    ClockPalette palette{};
-    for (std::size_t i = 0; i < PaletteTable.size(); ++i) {
-        const PaletteLevels& l = PaletteTable[i];
-        palette[i] = {static_cast<uint8_t>(l.Red * 17), static_cast<uint8_t>(l.Green * 17),
-                      static_cast<uint8_t>(l.Blue * 17), 0};
-    }
-    return palette;
-}
-
 // clang-format on
 
 }  // namespace tokivu

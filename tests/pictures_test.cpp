@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "core/scene_tables.h"
-#include "media/palette.h"
 #include "media/picture_store.h"
 #include "media/resource_error.h"
 
@@ -104,15 +103,6 @@ TEST_F(Pictures, FrameOnePlacesChangeNoPixelOfAnyScene) {
                                 place.Bottom - view.Top});
         EXPECT_EQ(Buffer(), before) << "scene " << scene;
     }
-}
-
-TEST(Palette, EntriesAreTheLevelsTimesSeventeen) {
-    const ClockPalette p = MakePalette();
-    EXPECT_EQ(p[0], (PaletteEntry{0, 0, 0, 0}));
-    EXPECT_EQ(p[2], (PaletteEntry{136, 85, 119, 0}));
-    EXPECT_EQ(p[14], (PaletteEntry{187, 204, 255, 0}));
-    EXPECT_EQ(p[15], (PaletteEntry{255, 255, 255, 0}));
-    EXPECT_EQ(p[31], (PaletteEntry{255, 255, 238, 0}));
 }
 
 }  // namespace
