@@ -64,7 +64,8 @@ start_clock() {
   CLOCK_PID=$!
   E2E_PIDS+=("$CLOCK_PID")
   CLOCK_WID=""
-  for _ in $(seq 100); do
+  # Generous: a loaded machine may take a while to start a Qt program.
+  for _ in $(seq 300); do
     CLOCK_WID=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1 || true)
     [ -n "$CLOCK_WID" ] && break
     sleep 0.1
