@@ -81,9 +81,12 @@ void ClockWindow::SaveAndStop() {
 }
 
 void ClockWindow::LoadSettings() {
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                          : QRect(0, 0, 640, 480);
-    const StoredSettings s = tokivu::LoadSettings(ExeDir, screen.width(), screen.height());
+    std::vector<Rect> monitors;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        monitors.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    }
+    const StoredSettings s = tokivu::LoadSettings(ExeDir, monitors);
     cues_.SetSoundOn(s.SoundOn);
     parts_.ApplySettings(s);
     move(s.Left, s.Top);
@@ -221,6 +224,8 @@ void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
         dragging_ = false;
         return;
     }
+    // Only these two work the panel: side buttons (back, forward...) do nothing.
+    if (event->button() != Qt::RightButton && event->button() != Qt::MiddleButton) return;
     const QPoint at = event->position().toPoint();
     RunHandler([&] { OnPanelClick(at.x(), at.y()); });
 }

@@ -17,6 +17,8 @@
 
 #include "app/ini_file.h"
 #include "app/ini_number.h"
+#include "app/window_placement.h"
+#include "core/clock_constants.h"
 #include "core/file_names.h"
 
 namespace tokivu {
@@ -25,11 +27,6 @@ namespace {
 
 constexpr std::string_view kSection = "Tokivu";
 
-// The window may hang off the screen, but keeps enough of itself on it to be
-// grabbed again.
-constexpr int kVisibleEdge = 40;
-constexpr int kWindowWidth = 189;
-constexpr int kMinTop = -18;
 
 struct FileRead {
     // Foreign: too large or UTF-16, so not a settings text of ours.
@@ -183,12 +180,6 @@ void ReplaceFile(const std::string& path, const std::string& target, const std::
     SyncFolder(target);
 }
 
-int ClampPosition(int value, int low, int64_t high) {
-    if (value < low) value = low;
-    if (value > high) value = static_cast<int>(std::max<int64_t>(high, INT_MIN));
-    return value;
-}
-
 std::mutex saveMutex;
 
 }  // namespace
@@ -199,6 +190,10 @@ std::string SettingsFilePath(const std::string& exeDir) {
 }
 
 StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int screenHeight) {
+    return LoadSettings(exeDir, std::vector<Rect>{{0, 0, screenWidth, screenHeight}});
+}
+
+StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& monitors) {
     StoredSettings settings;
     const FileRead file = ReadSettingsFile(SettingsFilePath(exeDir));
     if (file.kind == FileRead::Text) {
@@ -214,9 +209,9 @@ StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int scre
         settings.Left = read("x_", 5);
         settings.Top = read("y_", 7);
     }
-    settings.Left =
-        ClampPosition(settings.Left, kVisibleEdge - kWindowWidth, int64_t{screenWidth} - kVisibleEdge);
-    settings.Top = ClampPosition(settings.Top, kMinTop, int64_t{screenHeight} - kVisibleEdge);
+    const WindowPosition place = KeepReachable({settings.Left, settings.Top}, monitors, ClockWidth);
+    settings.Left = place.Left;
+    settings.Top = place.Top;
     return settings;
 }
 

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "core/rect.h"
 
 namespace tokivu {
 
@@ -33,6 +36,8 @@ std::string SettingsFilePath(const std::string& exeDir);
 // unreadable, oversized or UTF-16 file, a missing section or key, a bad
 // number) gives that key's default. The position is then kept on the primary screen.
 StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int screenHeight);
+// The same, keeping the position reachable on one of these monitors.
+StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& monitors);
 
 // Writes the six keys into exeDir/Tokivu.ini, leaving the rest of the file as
 // it was. The file is replaced atomically, so a crash leaves the old or the
