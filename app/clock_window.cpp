@@ -58,6 +58,12 @@ ClockWindow::ClockWindow(WindowSeams seams)
     tickTimer_.setTimerType(Qt::PreciseTimer);
     connect(&tickTimer_, &QTimer::timeout, this, [this] { RunHandler([this] { Tick(); }); });
     tickTimer_.start();
+
+    moveSaveTimer_.setSingleShot(true);
+    moveSaveTimer_.setInterval(MoveSettleMs);
+    connect(&moveSaveTimer_, &QTimer::timeout, this, [this] {
+        if (pos() != savedPosition_) SaveAfterChange();
+    });
 }
 
 ClockWindow::~ClockWindow() = default;
@@ -74,10 +80,35 @@ void ClockWindow::Start() {
     // The window stays hidden: the first tick shows it after drawing a frame.
 }
 
+void ClockWindow::Stop() {
+    closing_ = true;
+    tickTimer_.stop();
+    moveSaveTimer_.stop();
+    QCoreApplication::quit();
+}
+
 void ClockWindow::SaveAndStop() {
-    SaveSettings();
+    moveSaveTimer_.stop();
+    // The sound stops and the pictures go even when the save fails.
+    std::exception_ptr failure;
+    try {
+        SaveSettings();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     parts_.Release();
     cues_.StopSound();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void ClockWindow::SaveAfterChange() {
+    try {
+        SaveSettings();
+    } catch (const SettingsWriteError& e) {
+        if (saveFailureReported_) return;
+        saveFailureReported_ = true;
+        ReportError(e.what());
+    }
 }
 
 void ClockWindow::LoadSettings() {
@@ -90,6 +121,7 @@ void ClockWindow::LoadSettings() {
     cues_.SetSoundOn(s.SoundOn);
     parts_.ApplySettings(s);
     move(s.Left, s.Top);
+    savedPosition_ = pos();
 }
 
 void ClockWindow::SaveSettings() {
@@ -98,6 +130,7 @@ void ClockWindow::SaveSettings() {
     s.Left = x();
     s.Top = y();
     tokivu::SaveSettings(ExeDir, parts_.CurrentSettings(s));
+    savedPosition_ = pos();
 }
 
 void ClockWindow::Tick() {
@@ -166,6 +199,10 @@ void ClockWindow::OnPanelClick(int x, int y) {
     case PanelZone::ColorArrow: dial.NextColor(); break;
     case PanelZone::None: break;
     }
+    const bool changesASetting = zone == PanelZone::Sound || zone == PanelZone::Analog ||
+                                 zone == PanelZone::Digital || zone == PanelZone::ColorBar ||
+                                 zone == PanelZone::ColorArrow;
+    if (changesASetting) SaveAfterChange();
     if (zone != PanelZone::None) PlayClickThenTicking();
     // END pressed during the click's sound closes the program: leave its panel alone.
     if (closing_) return;
@@ -212,6 +249,10 @@ void ClockWindow::BeginMove(QMouseEvent* event) {
     // No window manager to move us: follow the mouse ourselves.
     dragging_ = true;
     dragOffset_ = event->globalPosition().toPoint() - pos();
+}
+
+void ClockWindow::moveEvent(QMoveEvent*) {
+    if (!closing_ && isVisible()) moveSaveTimer_.start();
 }
 
 void ClockWindow::mouseMoveEvent(QMouseEvent* event) {

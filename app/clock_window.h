@@ -34,9 +34,17 @@ public:
     // Reads the settings, loads the pictures and sounds and starts ticking;
     // the first tick shows the window.
     void Start();
-    // Saves the settings, releases the pictures and stops the sound.
+    // Ends the clock from outside (a stop signal): the event loop returns
+    // and the window is never shown again.
+    void Stop();
+    // Saves the settings, releases the pictures and stops the sound; throws
+    // SettingsWriteError when the settings could not be saved.
     void SaveAndStop();
+    // Throws SettingsWriteError naming the file when it cannot be written.
     void SaveSettings();
+    // Saves at once after the user changed something, so that a crash or a
+    // lost display loses nothing; a failure is reported once, not at every change.
+    void SaveAfterChange();
 
     void Tick();
     void OnCommandPressed(Command command);
@@ -58,6 +66,8 @@ public:
     static constexpr int TickMs = 80;
     // How long a panel click sounds before the ticking comes back.
     static constexpr int ClickMs = 100;
+    // How long the window must rest before its new place is saved.
+    static constexpr int MoveSettleMs = 500;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,6 +76,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void LoadSettings();
@@ -82,6 +93,10 @@ private:
     SoundCues cues_;
     ClockAssembly parts_;
     QTimer tickTimer_;
+    // Saves once a move has ended: the window manager moves in many steps.
+    QTimer moveSaveTimer_;
+    QPoint savedPosition_;
+    bool saveFailureReported_ = false;
     QImage shown_;
 
     bool closing_ = false;

@@ -1,11 +1,19 @@
 #include <QApplication>
 #include <QSessionManager>
+#include <cstdlib>
 
 #include "app/clock_window.h"
-#include "app/close_signals.h"
 #include "app/error_box.h"
+#include "app/stop_signals.h"
+
+namespace {
+// The exit status when the settings could not be saved at the end.
+constexpr int SettingsNotSaved = 1;
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    tokivu::CatchStopSignals();
+
     // On a Wayland session prefer X11 (XWayland): Wayland gives a client no
     // stay-on-top, no global position to save and only partial masks.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -15,13 +23,27 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromLatin1(tokivu::ApplicationTitle));
 
     tokivu::ClockWindow window;
-    tokivu::CloseOnTerminationSignals(window);
+    bool reportingFailedSave = false;
+    tokivu::OnStopSignal(&window, [&] {
+        // A stop signal while the last error box waits ends the program at once.
+        if (reportingFailedSave) std::_Exit(SettingsNotSaved);
+        window.Stop();
+    });
     // A desktop that logs out may end the program without closing its window:
     // keep the settings then too.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { tokivu::RunHandler([&] { window.SaveSettings(); }); });
+                     [&window](QSessionManager&) { window.SaveAfterChange(); });
     tokivu::RunHandler([&] { window.Start(); });
-    const int status = QApplication::exec();
-    tokivu::RunHandler([&] { window.SaveAndStop(); });
+    int status = QApplication::exec();
+
+    // The box must not sit under a frozen, always-on-top clock.
+    window.hide();
+    try {
+        window.SaveAndStop();
+    } catch (const std::exception& e) {
+        reportingFailedSave = true;
+        tokivu::ReportError(e.what());
+        status = SettingsNotSaved;
+    }
     return status;
 }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <set>
 
 #include "app/clock_window.h"
 #include "app/error_box.h"
@@ -118,12 +119,19 @@ TEST_F(Window, SettingsAreReadAtCreationAndWrittenAtDestruction) {
     EXPECT_EQ(f.readAll().toStdString(), "[Tokivu]\nsound=0\ncolor=4\nanaMode=0\ndigMode=0\nx_=60\ny_=70\n");
 }
 
-TEST_F(Window, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
+TEST_F(Window, ASettingsFileThatCannotBeWrittenIsReportedOnceWhileRunningAndAgainAtTheEnd) {
     auto w = Start();
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Tokivu.ini")));
-    RunHandler([&] { w->SaveAndStop(); });
+    for (int i = 0; i < 3; ++i) {
+        Release(*w, Qt::RightButton, 10, 80);
+        Release(*w, Qt::RightButton, 110, 112);  // ANALOG
+    }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Tokivu.ini"), std::string::npos) << errors[0];
+    sound.Requests.clear();
+    EXPECT_THROW(w->SaveAndStop(), SettingsWriteError);
+    ASSERT_EQ(sound.Requests.size(), 1u);  // the sound stops all the same
+    EXPECT_EQ(sound.Requests[0].Image, nullptr);
 }
 
 // One release on the open panel: what it does to the state and the sound.
@@ -196,7 +204,10 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
         {120, 161, "below COLOR", nothing, silent},
         {2, 2, "outside the hexagon", nothing, silent},
     };
+    const std::set<std::string> settingZones{"SOUND corner", "ANALOG corner", "DIGITAL corner",
+                                             "COLOR bar corner", "arrow corner"};
     for (const ZoneCase& c : cases) {
+        QFile::remove(dir.filePath(QStringLiteral("Tokivu.ini")));
         sound.Requests.clear();
         auto w = Start();
         w->Core().Countdown().RunFrom(10, 30, 20);  // a running countdown
@@ -212,6 +223,8 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
         std::vector<uint32_t> flags;
         for (const Request& r : sound.Requests) flags.push_back(r.Flags);
         EXPECT_EQ(flags, c.Requests);
+        // A setting the user changes is saved at once; the countdown is no setting.
+        EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("Tokivu.ini"))), settingZones.count(c.Zone) == 1);
     }
 }
 
