@@ -162,7 +162,10 @@ void ClockWindow::OnCommandReleased(Command command) {
     case Command::PanUp: scenes.SetPanning(PanDirection::Up, false); break;
     case Command::PanRight: scenes.SetPanning(PanDirection::Right, false); break;
     case Command::PanDown: scenes.SetPanning(PanDirection::Down, false); break;
-    case Command::WanderingColor: Core().Dial().UseWanderingColor(); break;
+    case Command::WanderingColor:
+        Core().Dial().UseWanderingColor();
+        SaveAfterChange();
+        break;
     case Command::CutCountdownToSeconds: Core().Countdown().CutToSeconds(); break;
     case Command::CutCountdownToThreeSeconds: Core().Countdown().CutToThreeSeconds(); break;
     case Command::None: break;
