@@ -32,6 +32,12 @@ RegularFile ReadRegularFile(const std::string& path, uint64_t limit) {
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0) {
         file.error = errno;
+        // A socket cannot be opened at all; say what it is rather than ENXIO.
+        struct stat info {};
+        if (file.error != ENOENT && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            file.status = RegularFile::Status::NotRegular;
+            file.type = info.st_mode & S_IFMT;
+        }
         return file;
     }
     struct stat info {};

@@ -11,7 +11,7 @@ struct RegularFile {
     enum class Status : uint8_t {
         Read,
         OpenFailed,  // error holds errno (ENOENT: there is no such file)
-        NotRegular,  // type holds the file type bits (S_IFDIR, S_IFIFO...)
+        NotRegular,  // type holds the file type bits (S_IFDIR, S_IFIFO, S_IFSOCK...)
         TooLarge,    // over the caller's limit, checked before and while reading
         ReadFailed,  // error holds errno
     };
