@@ -59,8 +59,14 @@ start_clock() {
   mkdir -p "$CLOCK_DIR"
   cp "$TOKIVU" "$CLOCK_DIR/tokivu"
   [ -n "${2:-}" ] && printf '%s' "$2" >"$CLOCK_DIR/Tokivu.ini"
+  run_clock
+}
+
+# Starts $CLOCK_DIR/tokivu and waits for its window; any arguments go before
+# it (say, to run it as another user).
+run_clock() {
   # By full path, so that the runner can find and end it whatever happens.
-  (cd "$CLOCK_DIR" && exec "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/out.log" 2>&1) &
+  (cd "$CLOCK_DIR" && exec "$@" "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/out.log" 2>&1) &
   CLOCK_PID=$!
   E2E_PIDS+=("$CLOCK_PID")
   CLOCK_WID=""
