@@ -28,7 +28,7 @@ case_90_settings_writable_file_in_a_folder_that_is_not() {
   # Not local: the trap runs when the case's shell ends.
   shared=$(mktemp -d /tmp/tokivu-e2e-shared.XXXXXX)
   runtime=$(mktemp -d /tmp/tokivu-e2e-runtime.XXXXXX)
-  trap 'kill "$CLOCK_PID" 2>/dev/null || true; rm -rf "$shared" "$runtime"' EXIT
+  trap 'kill -KILL "$CLOCK_PID" 2>/dev/null || true; rm -rf "$shared" "$runtime"' EXIT
   chmod 755 "$shared"
   chown nobody:nogroup "$runtime"
   CLOCK_DIR=$shared
