@@ -1,23 +1,6 @@
 # The settings file as people really have it: a prepared file in a folder the
 # user may not add files to, files from other editors and tools, a link.
 
-# Drags the window by (dx, dy) with a real left button and prints where it lands.
-drag_window_by() {
-  local x0 y0 i
-  read -r x0 y0 < <(window_pos)
-  xdotool mousemove $((x0 + 94)) $((y0 + 40))
-  sleep 0.2
-  xdotool mousedown 1
-  for i in $(seq 1 8); do
-    sleep 0.06
-    xdotool mousemove $((x0 + 94 + $1 * i / 8)) $((y0 + 40 + $2 * i / 8))
-  done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.4
-  window_pos
-}
-
 # Counts the bytes of a file that are LF.
 line_feeds() { tr -cd '\n' <"$1" | wc -c; }
 
@@ -56,25 +39,27 @@ case_90_settings_writable_file_in_a_folder_that_is_not() {
   [ "$(ls "$CLOCK_DIR")" = "$(printf 'Tokivu.ini\nout.log\ntokivu')" ] || fail "files were left: $(ls "$CLOCK_DIR")"
 }
 
-case_91_settings_cr_only_and_quoted_values_are_read() {
-  # An old Mac editor's file: lines end in CR alone.
-  start_clock cr_only $'[Other]\rk=v\r[Tokivu]\rsound=0\ranaMode=0\rdigMode=0\rx_=300\ry_=200\r'
+# Starts the clock on a settings text that puts the window at 300,200, and
+# checks where it appears and the text saved at the end. $1: folder name.
+expect_window_at_300_200_and_saved() {
+  start_clock "$1" "$2"
   read -r x y < <(window_pos)
-  note "CR-only file: window at $x,$y"
-  [ "$x,$y" = "300,200" ] || fail "the CR-only file's position was not read"
+  note "$1: window at $x,$y"
+  [ "$x,$y" = "300,200" ] || fail "$1: the position was not read"
   stop_clock
-  [ "$(cat "$CLOCK_DIR/Tokivu.ini")" = $'[Other]\rk=v\r[Tokivu]\rsound=0\ranaMode=0\rdigMode=0\rx_=300\ry_=200\rcolor=-1\r' ] \
-    || fail "the saved CR-only file is not one set of keys with CR line ends: $(od -c "$CLOCK_DIR/Tokivu.ini")"
-  [ "$(line_feeds "$CLOCK_DIR/Tokivu.ini")" = 0 ] || fail "the CR-only file got LF line ends"
+  [ "$(cat "$CLOCK_DIR/Tokivu.ini")" = "$3" ] || fail "$1: saved as $(od -c "$CLOCK_DIR/Tokivu.ini")"
+}
 
+case_91_settings_cr_only_and_quoted_values_are_read() {
+  # An old Mac editor's file: lines end in CR alone, and stay so, one set of keys.
+  expect_window_at_300_200_and_saved cr_only \
+    $'[Other]\rk=v\r[Tokivu]\rsound=0\ranaMode=0\rdigMode=0\rx_=300\ry_=200\r' \
+    $'[Other]\rk=v\r[Tokivu]\rsound=0\ranaMode=0\rdigMode=0\rx_=300\ry_=200\rcolor=-1\r'
+  [ "$(line_feeds "$CLOCK_DIR/Tokivu.ini")" = 0 ] || fail "the CR-only file got LF line ends"
   # Values in quotes, as some tools write them.
-  start_clock quoted $'[Tokivu]\nsound="0"\nanaMode=\'0\'\ndigMode="0"\nx_="300"\ny_="200"\n'
-  read -r x y < <(window_pos)
-  note "quoted values: window at $x,$y"
-  [ "$x,$y" = "300,200" ] || fail "the quoted position was not read"
-  stop_clock
-  [ "$(cat "$CLOCK_DIR/Tokivu.ini")" = $'[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\nx_=300\ny_=200\ncolor=-1' ] \
-    || fail "the saved file is not as expected: $(cat "$CLOCK_DIR/Tokivu.ini")"
+  expect_window_at_300_200_and_saved quoted \
+    $'[Tokivu]\nsound="0"\nanaMode=\'0\'\ndigMode="0"\nx_="300"\ny_="200"\n' \
+    $'[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\nx_=300\ny_=200\ncolor=-1'
 }
 
 case_92_settings_link_to_a_file_not_there_yet_stays_a_link() {
