@@ -8,6 +8,10 @@ case_90_settings_writable_file_in_a_folder_that_is_not() {
   # Outside the runner's private folder, which no other user may enter: the
   # clock and its settings in a folder of root's that nobody may add to, the
   # settings file nobody's own.
+  if [ "$(id -u)" -ne 0 ]; then
+    note "skipped: only root can run the clock as another user"
+    return 0
+  fi
   # Not local: the trap runs when the case's shell ends.
   shared=$(mktemp -d /tmp/tokivu-e2e-shared.XXXXXX)
   runtime=$(mktemp -d /tmp/tokivu-e2e-runtime.XXXXXX)
@@ -24,7 +28,7 @@ case_90_settings_writable_file_in_a_folder_that_is_not() {
   ! "${as_nobody[@]}" touch "$CLOCK_DIR/probe" 2>/dev/null || fail "nobody may add files to the folder"
 
   run_clock "${as_nobody[@]}"
-  [ "$(ps -o user= -p "$CLOCK_PID")" = nobody ] || fail "the clock does not run as nobody"
+  [ "$(stat -c %U "/proc/$CLOCK_PID")" = nobody ] || fail "the clock does not run as nobody"
   read -r x0 y0 < <(window_pos)
   [ "$x0,$y0" = "100,120" ] || fail "the window is at $x0,$y0, not at the prepared 100,120"
   read -r x1 y1 < <(drag_window_by 80 48)
