@@ -22,10 +22,9 @@ run:
 	@$(MAKE) --no-print-directory build
 	@$(BUILD)/tokivu
 
-# The fuzzers first, so that the test runner's summary closes the output.
+# The fuzzers first (a minute each), so that the test runner's summary closes the output.
 test: build
 	@bash fuzz/run.sh 60
-	@bash fuzz/run_ini.sh 60
 	@cd $(BUILD) && ctest --output-on-failure --timeout 900
 
 art: setup

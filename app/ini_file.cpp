@@ -43,6 +43,16 @@ std::optional<KeyLine> ParseKeyLine(std::string_view line) {
     return KeyLine{Trim(line.substr(0, equals)), equals};
 }
 
+// Some tools write values in quotes; like the system's own reader, a value
+// enclosed in a matching pair of double or single quotes is read without them.
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
 }  // namespace
 
 IniText::IniText(std::string_view text) {
@@ -53,24 +63,27 @@ IniText::IniText(std::string_view text) {
         bom_ = kBom;
         text.remove_prefix(kBom.size());
     }
+    // Lines end in LF or CR LF. A text without any LF comes from an old Mac
+    // editor, and its lines end in CR alone.
+    const char lineBreak = text.find('\n') == std::string_view::npos ? '\r' : '\n';
     bool endSeen = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t newline = text.find('\n', pos);
-        if (newline == std::string_view::npos) {
+        const std::size_t lineEnd = text.find(lineBreak, pos);
+        if (lineEnd == std::string_view::npos) {
             lines_.push_back({std::string(text.substr(pos)), ""});
             break;
         }
-        std::size_t contentEnd = newline;
-        if (contentEnd > pos && text[contentEnd - 1] == '\r') --contentEnd;
+        std::size_t contentEnd = lineEnd;
+        if (lineBreak == '\n' && contentEnd > pos && text[contentEnd - 1] == '\r') --contentEnd;
         Line line{std::string(text.substr(pos, contentEnd - pos)),
-                  std::string(text.substr(contentEnd, newline + 1 - contentEnd))};
+                  std::string(text.substr(contentEnd, lineEnd + 1 - contentEnd))};
         if (!endSeen) {
             newline_ = line.end;
             endSeen = true;
         }
         lines_.push_back(std::move(line));
-        pos = newline + 1;
+        pos = lineEnd + 1;
     }
 }
 
@@ -95,7 +108,7 @@ std::optional<std::string_view> IniText::Value(std::string_view section, std::st
     for (std::size_t i = *header + 1; i < end; ++i) {
         const std::string_view content = lines_[i].content;
         const auto keyLine = ParseKeyLine(content);
-        if (keyLine && SameName(keyLine->key, key)) return Trim(content.substr(keyLine->equals + 1));
+        if (keyLine && SameName(keyLine->key, key)) return Unquote(Trim(content.substr(keyLine->equals + 1)));
     }
     return std::nullopt;
 }

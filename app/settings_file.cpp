@@ -20,6 +20,7 @@
 #include "app/window_placement.h"
 #include "core/clock_constants.h"
 #include "core/file_names.h"
+#include "media/regular_file.h"
 
 namespace tokivu {
 
@@ -33,77 +34,75 @@ struct FileRead {
     enum Kind { Missing, Text, Foreign, Failed };
     Kind kind = Missing;
     std::string text;
-    int error = 0;
+    std::string failure;  // why a Failed file cannot be used
     mode_t mode = 0;
 };
 
+std::string FileTypeName(mode_t type) {
+    switch (type) {
+    case S_IFIFO: return "a FIFO";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    case S_IFSOCK: return "a socket";
+    default: return "of an unknown type";
+    }
+}
+
 FileRead ReadSettingsFile(const std::string& path) {
     FileRead result;
-    // O_NONBLOCK: a FIFO under the settings name must not stall the start.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        result.error = errno;
-        result.kind = result.error == ENOENT ? FileRead::Missing : FileRead::Failed;
+    RegularFile file = ReadRegularFile(path, kSettingsFileLimit);
+    result.mode = file.permissions;
+    switch (file.status) {
+    case RegularFile::Status::Read: break;
+    case RegularFile::Status::OpenFailed:
+        result.kind = file.error == ENOENT ? FileRead::Missing : FileRead::Failed;
+        result.failure = std::strerror(file.error);
         return result;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    case RegularFile::Status::NotRegular:
         result.kind = FileRead::Failed;
-        close(fd);
+        result.failure = file.type == S_IFDIR ? std::strerror(EISDIR)
+                                              : "it is not a regular file (" + FileTypeName(file.type) + ")";
+        return result;
+    case RegularFile::Status::TooLarge: result.kind = FileRead::Foreign; return result;
+    case RegularFile::Status::ReadFailed:
+        result.kind = FileRead::Failed;
+        result.failure = std::strerror(file.error);
         return result;
     }
-    result.mode = info.st_mode & 07777;
-    if (static_cast<uint64_t>(info.st_size) > kSettingsFileLimit) {
-        result.kind = FileRead::Foreign;
-        close(fd);
-        return result;
-    }
-    // Read until the end or one byte past the limit, so that a file growing
-    // meanwhile is still caught.
-    std::string text;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            result.error = errno;
-            result.kind = FileRead::Failed;
-            close(fd);
-            return result;
-        }
-        if (got == 0) break;
-        text.append(chunk, static_cast<std::size_t>(got));
-        if (text.size() > kSettingsFileLimit) {
-            result.kind = FileRead::Foreign;
-            close(fd);
-            return result;
-        }
-    }
-    close(fd);
     // Appending 8-bit lines to a UTF-16 file would leave a mix of both.
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+    if (file.bytes.starts_with("\xFF\xFE") || file.bytes.starts_with("\xFE\xFF")) {
         result.kind = FileRead::Foreign;
         return result;
     }
     result.kind = FileRead::Text;
-    result.text = std::move(text);
+    result.text = std::move(file.bytes);
     return result;
 }
 
-[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
-    throw SettingsWriteError("Cannot write the settings file " + path + ": " + std::strerror(error));
+[[noreturn]] void ThrowWriteError(const std::string& path, const std::string& reason) {
+    throw SettingsWriteError("Cannot write the settings file " + path + ": " + reason);
 }
 
-// A symlinked settings file is updated where it points, keeping the link.
+[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
+    ThrowWriteError(path, std::strerror(error));
+}
+
+// The kernel's own limit on links followed in a row.
+constexpr int kMaxLinkHops = 40;
+
+// A settings file that is a symbolic link stays one: the save writes the file
+// it points to, even one that does not exist yet.
 std::string ResolveTarget(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real) return path;
-    std::string target(real);
-    std::free(real);
-    return target;
+    namespace fs = std::filesystem;
+    fs::path current(path);
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec))) return current.string();
+        const fs::path link = fs::read_symlink(current, ec);
+        if (ec) return current.string();  // whatever stops reading it stops writing it too
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+    ThrowWriteError(path, ELOOP);
 }
 
 std::string TempPathFor(const std::string& target, pid_t pid) {
@@ -146,26 +145,43 @@ void SyncFolder(const std::string& target) {
     close(fd);
 }
 
+// Writes the whole text from the start of the file; 0 or errno.
+int WriteAll(int fd, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t put =
+            pwrite(fd, text.data() + written, text.size() - written, static_cast<off_t>(written));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return errno;
+        written += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+// The folder, not the file, says no: a folder that takes no new files, or a
+// shared (sticky) one where only the owner may replace the file.
+bool FolderRefuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 // Writes the text beside the target, flushes it to disk and renames it over
 // the target, so readers see the old or the new file and nothing between.
-void ReplaceFile(const std::string& path, const std::string& target, const std::string& text,
-                 std::optional<mode_t> mode) {
+// Returns false, having changed nothing, when the folder refuses the
+// temporary file or its rename over an existing target.
+bool ReplaceThroughTemp(const std::string& path, const std::string& target, const std::string& text,
+                        std::optional<mode_t> mode) {
+    const bool targetExists = mode.has_value();
     const std::string temp = TempPathFor(target, getpid());
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) ThrowWriteError(path, errno);
+    if (fd < 0) {
+        if (targetExists && FolderRefuses(errno)) return false;
+        ThrowWriteError(path, errno);
+    }
     auto fail = [&](int error) {
         close(fd);
         unlink(temp.c_str());
         ThrowWriteError(path, error);
     };
     if (mode) fchmod(fd, *mode);  // keep the old file's permissions; umask applies otherwise
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t put = write(fd, text.data() + written, text.size() - written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) fail(errno);
-        written += static_cast<std::size_t>(put);
-    }
+    if (const int error = WriteAll(fd, text)) fail(error);
     if (fsync(fd) != 0) fail(errno);
     if (close(fd) != 0) {
         const int error = errno;
@@ -175,9 +191,31 @@ void ReplaceFile(const std::string& path, const std::string& target, const std::
     if (rename(temp.c_str(), target.c_str()) != 0) {
         const int error = errno;
         unlink(temp.c_str());
+        if (targetExists && FolderRefuses(error)) return false;
         ThrowWriteError(path, error);
     }
     SyncFolder(target);
+    return true;
+}
+
+// Rewrites an existing file where it is: the one way left when its folder
+// takes no new files. A crash or a full disk in the middle can leave a mix of
+// old and new text, which the temporary file avoids everywhere else.
+void WriteInPlace(const std::string& path, const std::string& target, const std::string& text) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) ThrowWriteError(path, errno);
+    auto fail = [&](const std::string& reason) {
+        close(fd);
+        ThrowWriteError(path, reason);
+    };
+    struct stat info {};
+    if (fstat(fd, &info) != 0) fail(std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        fail("it is not a regular file (" + FileTypeName(info.st_mode & S_IFMT) + ")");
+    if (const int error = WriteAll(fd, text)) fail(std::strerror(error));
+    if (ftruncate(fd, static_cast<off_t>(text.size())) != 0) fail(std::strerror(errno));
+    if (fsync(fd) != 0) fail(std::strerror(errno));
+    if (close(fd) != 0) ThrowWriteError(path, errno);
 }
 
 std::mutex saveMutex;
@@ -223,10 +261,10 @@ void SaveSettings(const std::string& exeDir, const StoredSettings& settings) {
     const FileRead old = ReadSettingsFile(target);
     // A file we cannot read may hold something we would lose; an oversized
     // or UTF-16 one is no settings text of ours and is replaced by a fresh one.
-    if (old.kind == FileRead::Failed) ThrowWriteError(path, old.error);
+    if (old.kind == FileRead::Failed) ThrowWriteError(path, old.failure);
     std::optional<mode_t> mode;
     if (old.kind != FileRead::Missing) {
-        // Like the Windows profile functions, respect a read-only file.
+        // A read-only file is the user's choice to keep it as it is.
         if (access(target.c_str(), W_OK) != 0) ThrowWriteError(path, errno);
         mode = old.mode;
     }
@@ -241,7 +279,8 @@ void SaveSettings(const std::string& exeDir, const StoredSettings& settings) {
     ini.Set(kSection, "y_", std::to_string(settings.Top));
 
     RemoveStaleTemps(target);
-    ReplaceFile(path, target, ini.Text(), mode);
+    const std::string text = ini.Text();
+    if (!ReplaceThroughTemp(path, target, text, mode)) WriteInPlace(path, target, text);
 }
 
 }  // namespace tokivu

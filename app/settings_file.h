@@ -40,9 +40,13 @@ StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int scre
 StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& monitors);
 
 // Writes the six keys into exeDir/Tokivu.ini, leaving the rest of the file as
-// it was. The file is replaced atomically, so a crash leaves the old or the
-// new file, never a mix. Throws SettingsWriteError naming the file when the
-// system refuses (no permission, no space, the name taken by a directory...).
+// it was. The file is replaced through a temporary file and a rename, so a
+// crash leaves the old or the new file, never a mix; a symbolic link stays a
+// link, and the file it points to is written (or created). In a folder that
+// takes no new files (or lets only their owners replace them) a writable
+// file is rewritten in place instead. Throws SettingsWriteError naming the
+// file when the system refuses (no permission, no space, the name taken by a
+// directory or a FIFO...).
 void SaveSettings(const std::string& exeDir, const StoredSettings& settings);
 
 }  // namespace tokivu

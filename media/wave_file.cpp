@@ -1,12 +1,9 @@
 #include "media/wave_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "media/regular_file.h"
 
 namespace tokivu {
 namespace {
@@ -108,35 +105,16 @@ WaveResult ParseWave(std::span<const uint8_t> image) {
 }
 
 WaveResult ReadWaveFile(const std::string& path) {
-    // Non-blocking, so that a FIFO put in the file's place cannot hang the clock.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? WaveError::NotAFile : WaveError::Unreadable;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return WaveError::Unreadable;
-    if (!S_ISREG(info.st_mode)) return WaveError::NotAFile;
-    if (static_cast<uint64_t>(info.st_size) > MaxWaveFileBytes) return WaveError::TooLarge;
-
-    // The file may grow while it is read; one byte over the limit is enough to tell.
-    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return WaveError::Unreadable;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-        if (got > MaxWaveFileBytes) return WaveError::TooLarge;
-        if (got == bytes.size()) bytes.resize(std::min<uint64_t>(bytes.size() * 2, MaxWaveFileBytes + 1));
+    const RegularFile file = ReadRegularFile(path, MaxWaveFileBytes);
+    switch (file.status) {
+    case RegularFile::Status::Read: break;
+    case RegularFile::Status::OpenFailed:
+        return file.error == ENOENT || file.error == ENOTDIR ? WaveError::NotAFile : WaveError::Unreadable;
+    case RegularFile::Status::NotRegular: return WaveError::NotAFile;
+    case RegularFile::Status::TooLarge: return WaveError::TooLarge;
+    case RegularFile::Status::ReadFailed: return WaveError::Unreadable;
     }
-    bytes.resize(got);
-    return ParseWave(bytes);
+    return ParseWave({reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()});
 }
 
 }  // namespace tokivu

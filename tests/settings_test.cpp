@@ -1,11 +1,15 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -192,6 +196,12 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
          with([](auto& s) { s.SoundOn = false; })},
         {"comments ignored", "[Tokivu]\n;sound=0\n  ; color=4\nsound 0\n", defaults},
         {"CRLF", "[Tokivu]\r\nsound=0\r\ncolor=4\r\n", Settings(false, 4, true, true, 5, 7)},
+        {"CR alone", "; old Mac\r[Other]\rsound=1\r[Tokivu]\rsound=0\rcolor=4\rx_=300\r\ry_=200",
+         Settings(false, 4, true, true, 300, 200)},
+        {"CR alone within LF lines is no line end", "[Tokivu]\nsound=0\rcolor=4\n", defaults},
+        {"values in quotes", "[Tokivu]\nsound=\"0\"\ncolor='4'\nx_ = \"300\" \ny_=\"  200\"\n",
+         Settings(false, 4, true, true, 300, 200)},
+        {"quotes that do not pair", "[Tokivu]\nsound=\"0\ncolor='4\"\nx_=\"\"\ny_=\"\n", defaults},
         {"no line end at the end", "[Tokivu]\nx_=100", with([](auto& s) { s.Left = 100; })},
         {"UTF-8 byte order mark", "\xEF\xBB\xBF[Tokivu]\nsound=0\n",
          with([](auto& s) { s.SoundOn = false; })},
@@ -255,6 +265,11 @@ TEST(SaveSettings, ChangesOnlyTheValuesInAnExistingFile) {
          "[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=0\nx_=-149\ny_=728\n;sound=1\n"},
         {"UTF-8 byte order mark kept", "\xEF\xBB\xBF[Tokivu]\r\nsound=1\r\ncolor=-1\r\nanaMode=1\r\n",
          "\xEF\xBB\xBF[Tokivu]\r\nsound=0\r\ncolor=-1\r\nanaMode=1\r\ndigMode=0\r\nx_=-149\r\ny_=728\r\n"},
+        {"CR-only line ends kept, new lines end the same way",
+         "; old Mac\r[Other]\rk=v\r[Tokivu]\rsound=1\rx_=3",
+         "; old Mac\r[Other]\rk=v\r[Tokivu]\rsound=0\rx_=-149\rcolor=-1\ranaMode=1\rdigMode=0\ry_=728\r"},
+        {"quoted values replaced", "[Tokivu]\nsound=\"1\"\ncolor= '7'\n",
+         "[Tokivu]\nsound=0\ncolor= -1\nanaMode=1\ndigMode=0\nx_=-149\ny_=728\n"},
         {"binary bytes kept", "\0\xff\n[Tokivu]\nsound=\0\n"s,
          "\0\xff\n[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=0\nx_=-149\ny_=728\n"s},
     };
@@ -303,25 +318,51 @@ TEST(SaveSettings, ForeignFilesGiveDefaultsAndAreReplacedByAFreshOne) {
     }
 }
 
-TEST(SaveSettings, FollowsASymlinkAndKeepsIt) {
-    TempFolder folder;
-    fs::create_directory(folder.Path() / "real");
-    WriteFile(folder.Path() / "real" / "clock.ini", "[Tokivu]\nsound=1\n");
-    fs::create_symlink("real/clock.ini", folder.Ini());
-    SaveSettings(folder.ExeDir(), Settings(false, -1, true, true, 5, 7));
-    EXPECT_TRUE(fs::is_symlink(folder.Ini()));
-    EXPECT_FALSE(Load(folder).SoundOn);
-    EXPECT_EQ(Entries(folder.Path() / "real"), std::set<std::string>{"clock.ini"});
+TEST(SaveSettings, ALinkStaysALinkAndItsTargetIsWritten) {
+    const StoredSettings saved = Settings(false, -1, true, true, 5, 7);
+    const std::string savedText = "[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // name in the folder -> link text
+        std::optional<std::string> before;                       // of real/clock.ini
+    } cases[] = {
+        {"to a file", {{"Tokivu.ini", "real/clock.ini"}}, "; mine\n[Tokivu]\nsound=1\n"},
+        {"to a file that does not exist yet", {{"Tokivu.ini", "real/clock.ini"}}, std::nullopt},
+        {"absolute, dangling", {{"Tokivu.ini", "@/real/clock.ini"}}, std::nullopt},
+        {"through a chain of links, dangling",
+         {{"Tokivu.ini", "chain"}, {"chain", "real/clock.ini"}},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        fs::create_directory(folder.Path() / "real");
+        const fs::path real = folder.Path() / "real" / "clock.ini";
+        if (c.before) WriteFile(real, *c.before);
+        for (const auto& [name, to] : c.links) {
+            fs::create_symlink(to.starts_with('@') ? folder.Path().string() + to.substr(1) : to,
+                               folder.Path() / name);
+        }
+        SaveSettings(folder.ExeDir(), saved);
+        for (const auto& link : c.links)
+            EXPECT_TRUE(fs::is_symlink(folder.Path() / link.first)) << link.first;
+        EXPECT_EQ(
+            ReadFile(real),
+            c.before ? "; mine\n[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n" : savedText);
+        EXPECT_EQ(Load(folder), saved);
+        EXPECT_EQ(Entries(folder.Path() / "real"), std::set<std::string>{"clock.ini"});
+    }
 }
 
 // Root passes the permission bits, so the tests relying on them skip there.
 bool PermissionBitsStopUs(const fs::path& path) { return access(path.c_str(), W_OK) != 0; }
 
-void ExpectRefusal(const std::string& exeDir) {
+void ExpectRefusal(const std::string& exeDir, const std::string& reason = "") {
     try {
         SaveSettings(exeDir, Settings(false, 1, false, false, 1, 1));
         ADD_FAILURE() << "the save was not refused";
     } catch (const SettingsWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find(tokivu::SettingsFilePath(exeDir)), std::string::npos)
             << e.what();
         EXPECT_NE(std::string(e.what()).find("Cannot write the settings file"), std::string::npos)
@@ -335,7 +376,7 @@ TEST(SaveSettings, RefusalsThrowAndLeaveEverythingAsItWas) {
         TempFolder folder;
         fs::create_directory(folder.Ini());
         WriteFile(folder.Ini() / "inside", "kept");
-        ExpectRefusal(folder.ExeDir());
+        ExpectRefusal(folder.ExeDir(), ": Is a directory");
         EXPECT_EQ(ReadFile(folder.Ini() / "inside"), "kept");
         EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
         EXPECT_EQ(Load(folder), StoredSettings{});
@@ -354,12 +395,56 @@ TEST(SaveSettings, RefusalsThrowAndLeaveEverythingAsItWas) {
         EXPECT_EQ(ReadFile(folder.Path() / "file"), "kept");
     }
     {
-        SCOPED_TRACE("a FIFO named Tokivu.ini neither blocks nor gets replaced");
+        SCOPED_TRACE("a link to a missing folder");
         TempFolder folder;
-        ASSERT_EQ(mkfifo(folder.Ini().c_str(), 0600), 0);
+        fs::create_symlink("gone/clock.ini", folder.Ini());
+        ExpectRefusal(folder.ExeDir(), ": No such file or directory");
+        EXPECT_TRUE(fs::is_symlink(folder.Ini()));
+        EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
+    }
+    {
+        SCOPED_TRACE("links in a loop");
+        TempFolder folder;
+        fs::create_symlink("other", folder.Ini());
+        fs::create_symlink("Tokivu.ini", folder.Path() / "other");
         EXPECT_EQ(Load(folder), StoredSettings{});
-        ExpectRefusal(folder.ExeDir());
-        EXPECT_TRUE(fs::is_fifo(folder.Ini()));
+        ExpectRefusal(folder.ExeDir(), ": Too many levels of symbolic links");
+        EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"Tokivu.ini", "other"}));
+    }
+}
+
+// Binds a Unix socket at path; the descriptor is left open for the test's life.
+void MakeSocket(const fs::path& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+}
+
+TEST(SaveSettings, ANonRegularFileIsNamedForWhatItIs) {
+    const struct {
+        const char* name;
+        void (*make)(const fs::path& ini);
+        const char* reason;
+    } cases[] = {
+        {"FIFO", [](const fs::path& ini) { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); },
+         ": it is not a regular file (a FIFO)"},
+        {"link to a device", [](const fs::path& ini) { fs::create_symlink("/dev/null", ini); },
+         ": it is not a regular file (a character device)"},
+        {"socket", MakeSocket, ": it is not a regular file (a socket)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        c.make(folder.Ini());
+        const auto type = fs::symlink_status(folder.Ini()).type();
+        // Neither blocks the start nor gets replaced.
+        EXPECT_EQ(Load(folder), StoredSettings{});
+        ExpectRefusal(folder.ExeDir(), c.reason);
+        EXPECT_EQ(fs::symlink_status(folder.Ini()).type(), type);
         EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
     }
 }
@@ -412,6 +497,113 @@ TEST(SaveSettings, ReadOnlyFolderOrFileIsRefused) {
         fs::permissions(folder.Path(), fs::perms::owner_all);
         EXPECT_EQ(ReadFile(folder.Ini()), old);
         EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
+    }
+}
+
+// The save as another user, in a child process: "" when it succeeded, else
+// the error's text.
+std::string SaveAs(uid_t uid, gid_t gid, const std::string& exeDir, const StoredSettings& settings) {
+    int out[2];
+    if (pipe(out) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child < 0) return "fork failed";
+    if (child == 0) {
+        close(out[0]);
+        std::string result;
+        if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+            result = "cannot become the user";
+        } else {
+            try {
+                SaveSettings(exeDir, settings);
+            } catch (const std::exception& e) {
+                result = e.what();
+                if (result.empty()) result = "an empty error";
+            }
+        }
+        const ssize_t put = write(out[1], result.data(), result.size());
+        _exit(put == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    std::string result;
+    char chunk[256];
+    for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, static_cast<std::size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the saving process failed";
+    return result;
+}
+
+TEST(SaveSettings, AWritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace) {
+    // As root, whom permission bits do not stop, the save runs as nobody in
+    // folders and files of root's; otherwise as ourselves in our own.
+    const bool root = geteuid() == 0;
+    const uid_t saver = root ? 65534 : geteuid();
+    const gid_t saverGroup = root ? 65534 : getegid();
+    // Longer than the new text, so that its tail must go.
+    const std::string before =
+        "[Tokivu]\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\nx_=-2147483648\ny_=-2147483648\n[Other]\nk=v\n";
+    const std::string after =
+        "[Tokivu]\nsound=0\ncolor=3\nanaMode=1\ndigMode=0\nx_=100\ny_=200\n[Other]\nk=v\n";
+    const StoredSettings saved = Settings(false, 3, true, false, 100, 200);
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        std::optional<mode_t> fileMode;  // none: no file
+        bool saversFile;                 // else another user's (root's)
+        bool written;
+    } cases[] = {
+        {"the user's own file", 0555, 0644, true, true},
+        {"a file open to all", 0555, 0666, false, true},
+        // Sticky: the temporary file is made, but only the owner may replace the file.
+        {"another user's file open to all in a shared folder", 01777, 0666, false, true},
+        {"a read-only file", 0555, 0444, true, false},
+        {"another user's file", 0555, 0644, false, false},
+        {"no file", 0555, std::nullopt, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.saversFile && !root) continue;  // without root there is no second user to own the file
+        TempFolder top;
+        fs::permissions(top.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        const fs::path shared = top.Path() / "shared";
+        fs::create_directory(shared);
+        const fs::path ini = shared / "Tokivu.ini";
+        if (c.fileMode) {
+            WriteFile(ini, before);
+            ASSERT_EQ(chmod(ini.c_str(), *c.fileMode), 0);
+            if (c.saversFile) {
+                ASSERT_EQ(chown(ini.c_str(), saver, saverGroup), 0);
+            }
+        }
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        struct stat old {};
+        stat(ini.c_str(), &old);
+
+        const std::string error = SaveAs(saver, saverGroup, shared.string() + "/", saved);
+
+        chmod(shared.c_str(), 0755);
+        EXPECT_EQ(Entries(shared),
+                  c.fileMode ? std::set<std::string>{"Tokivu.ini"} : std::set<std::string>{});
+        if (!c.fileMode) {
+            EXPECT_NE(error.find(": Permission denied"), std::string::npos) << error;
+            continue;
+        }
+        struct stat now {};
+        ASSERT_EQ(stat(ini.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, old.st_ino);
+        EXPECT_EQ(now.st_uid, old.st_uid);
+        EXPECT_EQ(now.st_mode, old.st_mode);
+        if (c.written) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(ReadFile(ini), after);
+        } else {
+            EXPECT_NE(error.find("Cannot write the settings file " + ini.string() + ": Permission denied"),
+                      std::string::npos)
+                << error;
+            EXPECT_EQ(ReadFile(ini), before);
+        }
     }
 }
 

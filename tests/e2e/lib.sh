@@ -59,8 +59,14 @@ start_clock() {
   mkdir -p "$CLOCK_DIR"
   cp "$TOKIVU" "$CLOCK_DIR/tokivu"
   [ -n "${2:-}" ] && printf '%s' "$2" >"$CLOCK_DIR/Tokivu.ini"
+  run_clock
+}
+
+# Starts $CLOCK_DIR/tokivu and waits for its window; any arguments go before
+# it (say, to run it as another user).
+run_clock() {
   # By full path, so that the runner can find and end it whatever happens.
-  (cd "$CLOCK_DIR" && exec "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/out.log" 2>&1) &
+  (cd "$CLOCK_DIR" && exec "$@" "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/out.log" 2>&1) &
   CLOCK_PID=$!
   E2E_PIDS+=("$CLOCK_PID")
   CLOCK_WID=""
@@ -89,6 +95,24 @@ wait_clock_exit() {
 # The window's top-left corner on the screen: "X Y".
 window_pos() {
   xwininfo -id "$CLOCK_WID" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
+}
+
+# Drags the window by dx dy with a real left button, grabbed near its top
+# middle, in eight steps; prints where it lands.
+drag_window_by() {
+  local x0 y0 i
+  read -r x0 y0 < <(window_pos)
+  xdotool mousemove $((x0 + 94)) $((y0 + 40))
+  sleep 0.2
+  xdotool mousedown 1
+  for i in $(seq 1 8); do
+    sleep 0.06
+    xdotool mousemove $((x0 + 94 + $1 * i / 8)) $((y0 + 40 + $2 * i / 8))
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.4
+  window_pos
 }
 
 screenshot() { import -window root "$1" 2>/dev/null; }

@@ -34,17 +34,7 @@ case_10_window_shape_and_first_frames() {
 case_20_left_drag_moves_and_the_position_is_saved() {
   start_clock drag "$QUIET_SETTINGS"
   read -r x0 y0 < <(window_pos)
-  xdotool mousemove $((x0 + 94)) $((y0 + 40))
-  sleep 0.2
-  xdotool mousedown 1
-  for i in $(seq 1 8); do
-    sleep 0.06
-    xdotool mousemove $((x0 + 94 + 10 * i)) $((y0 + 40 + 6 * i))
-  done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.4
-  read -r x1 y1 < <(window_pos)
+  read -r x1 y1 < <(drag_window_by 80 48)
   note "moved from $x0,$y0 to $x1,$y1"
   [ "$x1" = $((x0 + 80)) ] && [ "$y1" = $((y0 + 48)) ] || fail "the window did not follow the pointer"
   stop_clock

@@ -1,0 +1,80 @@
+# The settings file as people really have it: a prepared file in a folder the
+# user may not add files to, files from other editors and tools, a link.
+
+# Counts the bytes of a file that are LF.
+line_feeds() { tr -cd '\n' <"$1" | wc -c; }
+
+case_90_settings_writable_file_in_a_folder_that_is_not() {
+  # Outside the runner's private folder, which no other user may enter: the
+  # clock and its settings in a folder of root's that nobody may add to, the
+  # settings file nobody's own.
+  if [ "$(id -u)" -ne 0 ]; then
+    note "skipped: only root can run the clock as another user"
+    return 0
+  fi
+  # Not local: the trap runs when the case's shell ends.
+  shared=$(mktemp -d /tmp/tokivu-e2e-shared.XXXXXX)
+  runtime=$(mktemp -d /tmp/tokivu-e2e-runtime.XXXXXX)
+  trap 'kill -KILL "$CLOCK_PID" 2>/dev/null || true; rm -rf "$shared" "$runtime"' EXIT
+  chmod 755 "$shared"
+  chown nobody:nogroup "$runtime"
+  CLOCK_DIR=$shared
+  cp "$TOKIVU" "$CLOCK_DIR/tokivu"
+  printf '; prepared for everyone\n[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\nx_=100\ny_=120\n[Mine]\nkeep=1\n' \
+    >"$CLOCK_DIR/Tokivu.ini"
+  chown nobody:nogroup "$CLOCK_DIR/Tokivu.ini"
+  chmod 644 "$CLOCK_DIR/Tokivu.ini"
+  local as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$runtime" XDG_RUNTIME_DIR="$runtime")
+  ! "${as_nobody[@]}" touch "$CLOCK_DIR/probe" 2>/dev/null || fail "nobody may add files to the folder"
+
+  run_clock "${as_nobody[@]}"
+  [ "$(stat -c %U "/proc/$CLOCK_PID")" = nobody ] || fail "the clock does not run as nobody"
+  read -r x0 y0 < <(window_pos)
+  [ "$x0,$y0" = "100,120" ] || fail "the window is at $x0,$y0, not at the prepared 100,120"
+  read -r x1 y1 < <(drag_window_by 80 48)
+  note "moved from $x0,$y0 to $x1,$y1"
+  stop_clock
+  note "saved: $(tr '\n' ' ' <"$CLOCK_DIR/Tokivu.ini")"
+  local expected
+  expected=$(printf '; prepared for everyone\n[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\nx_=%s\ny_=%s\ncolor=-1\n[Mine]\nkeep=1' \
+    "$x1" "$y1")
+  [ "$(cat "$CLOCK_DIR/Tokivu.ini")" = "$expected" ] || fail "the run's values were not saved"
+  [ "$(stat -c %U "$CLOCK_DIR/Tokivu.ini")" = nobody ] || fail "the settings file changed hands"
+  [ "$(ls "$CLOCK_DIR")" = "$(printf 'Tokivu.ini\nout.log\ntokivu')" ] || fail "files were left: $(ls "$CLOCK_DIR")"
+}
+
+# Starts the clock on a settings text that puts the window at 300,200, and
+# checks where it appears and the text saved at the end. $1: folder name.
+expect_window_at_300_200_and_saved() {
+  start_clock "$1" "$2"
+  read -r x y < <(window_pos)
+  note "$1: window at $x,$y"
+  [ "$x,$y" = "300,200" ] || fail "$1: the position was not read"
+  stop_clock
+  [ "$(cat "$CLOCK_DIR/Tokivu.ini")" = "$3" ] || fail "$1: saved as $(od -c "$CLOCK_DIR/Tokivu.ini")"
+}
+
+case_91_settings_cr_only_and_quoted_values_are_read() {
+  # An old Mac editor's file: lines end in CR alone, and stay so, one set of keys.
+  expect_window_at_300_200_and_saved cr_only \
+    $'[Other]\rk=v\r[Tokivu]\rsound=0\ranaMode=0\rdigMode=0\rx_=300\ry_=200\r' \
+    $'[Other]\rk=v\r[Tokivu]\rsound=0\ranaMode=0\rdigMode=0\rx_=300\ry_=200\rcolor=-1\r'
+  [ "$(line_feeds "$CLOCK_DIR/Tokivu.ini")" = 0 ] || fail "the CR-only file got LF line ends"
+  # Values in quotes, as some tools write them.
+  expect_window_at_300_200_and_saved quoted \
+    $'[Tokivu]\nsound="0"\nanaMode=\'0\'\ndigMode="0"\nx_="300"\ny_="200"\n' \
+    $'[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\nx_=300\ny_=200\ncolor=-1'
+}
+
+case_92_settings_link_to_a_file_not_there_yet_stays_a_link() {
+  CLOCK_DIR="$E2E_TMP/link"
+  mkdir -p "$CLOCK_DIR/conf"
+  ln -s conf/clock.ini "$CLOCK_DIR/Tokivu.ini"
+  cp "$TOKIVU" "$CLOCK_DIR/tokivu"
+  run_clock
+  read -r x1 y1 < <(drag_window_by 60 40)
+  stop_clock
+  [ -L "$CLOCK_DIR/Tokivu.ini" ] || fail "the link was replaced"
+  grep -qx "x_=$x1" "$CLOCK_DIR/conf/clock.ini" && grep -qx "y_=$y1" "$CLOCK_DIR/conf/clock.ini" \
+    || fail "the file the link points to does not hold the position $x1,$y1"
+}
