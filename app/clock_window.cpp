@@ -233,13 +233,22 @@ void ClockWindow::paintEvent(QPaintEvent*) {
 
 void ClockWindow::keyPressEvent(QKeyEvent* event) {
     const Command command = CommandForKey(*event);
+    // A key acts on its release with the meaning it had when pressed: Break
+    // let go after Ctrl comes back as Pause.
+    const quint32 code = event->nativeScanCode();
+    if (code != 0 && code < commandOfHeldKey_.size()) commandOfHeldKey_[code] = command;
     RunHandler([&] { OnCommandPressed(command); });
 }
 
 void ClockWindow::keyReleaseEvent(QKeyEvent* event) {
     // A held key repeats as release/press pairs: only the real release acts.
     if (event->isAutoRepeat()) return;
-    const Command command = CommandForKey(*event);
+    Command command = CommandForKey(*event);
+    const quint32 code = event->nativeScanCode();
+    if (code != 0 && code < commandOfHeldKey_.size() && commandOfHeldKey_[code]) {
+        command = *commandOfHeldKey_[code];
+        commandOfHeldKey_[code].reset();
+    }
     RunHandler([&] { OnCommandReleased(command); });
 }
 

@@ -3,7 +3,9 @@
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/clock_assembly.h"
@@ -99,6 +101,8 @@ private:
     bool saveFailureReported_ = false;
     QImage shown_;
 
+    // The command of each held key by its X key code (0 to 255).
+    std::array<std::optional<Command>, 256> commandOfHeldKey_{};
     bool closing_ = false;
     // Set while the window follows the mouse itself (no window manager move).
     bool dragging_ = false;

@@ -28,14 +28,41 @@ constexpr std::array<KeyBinding, 13> KeyTable{{
     {Qt::Key_F5, Command::CutCountdownToThreeSeconds},
 }};
 
+// X11 sends Ctrl+Break as the keysym Break, which Qt passes on as key 0.
+constexpr quint32 X11BreakKeysym = 0xff6b;
+
+// The X key codes of the letter keys the clock uses, so that on a layout
+// without Latin letters they still act by their place on the keyboard.
+struct LetterPlace {
+    quint32 X11KeyCode;
+    int QtKey;
+};
+constexpr std::array<LetterPlace, 1> LetterPlaces{{
+    {54, Qt::Key_C},
+}};
+
+bool IsLatinLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }
+
+// The key, or for a character key that is no Latin letter (a letter of
+// another script) the Latin letter in the same place.
+int LatinKeyOf(const QKeyEvent& event) {
+    const int key = event.key();
+    if (key == 0 || IsLatinLetter(key) || key >= Qt::Key_Escape) return key;
+    for (const LetterPlace& letter : LetterPlaces)
+        if (letter.X11KeyCode == event.nativeScanCode()) return letter.QtKey;
+    return key;
+}
+
 }  // namespace
 
 Command CommandForKey(const QKeyEvent& event) {
-    // X11 reports Ctrl+Break as Pause with Control held.
+    if (event.key() == 0 && event.nativeVirtualKey() == X11BreakKeysym) return Command::PreviousScene;
+    // Other platforms may report Ctrl+Break as Pause with Control held.
     if (event.key() == Qt::Key_Pause && (event.modifiers() & Qt::ControlModifier))
         return Command::PreviousScene;
+    const int key = LatinKeyOf(event);
     for (const KeyBinding& binding : KeyTable)
-        if (binding.QtKey == event.key()) return binding.What;
+        if (binding.QtKey == key) return binding.What;
     return Command::None;
 }
 

@@ -88,7 +88,7 @@ case_35_settings_survive_a_killed_x_server() {
   sleep 1
   local status=0
   change_move_and_end lost_x "kill -9 $xvfb" || status=1
-  kill "$wm" 2>/dev/null
+  kill "$wm" 2>/dev/null || true
   export DISPLAY=$shared_display
   return $status
 }
@@ -102,13 +102,13 @@ case_36_a_stop_signal_in_the_first_half_second_ends_the_clock() {
     (cd "$dir" && exec "$dir/tokivu" >>"$dir/out.log" 2>&1) &
     pid=$!
     sleep "$(printf '0.%03d' "$ms")"
-    kill -TERM "$pid" 2>/dev/null
+    kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
     if kill -0 "$pid" 2>/dev/null; then
       late="$late $ms"
-      kill -9 "$pid" 2>/dev/null
+      kill -9 "$pid" 2>/dev/null || true
     fi
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
   done
   [ -z "$late" ] || fail "still running 5 s after a stop signal sent at (ms):$late"
   grep -qx "anaMode=0" "$dir/Tokivu.ini" || fail "the settings were not kept: $(cat "$dir/Tokivu.ini")"
@@ -126,7 +126,8 @@ case_37_an_unsaveable_settings_file_at_the_end() {
     sleep 0.1
   done
   [ -n "$box" ] || fail "no error box appeared"
-  xwininfo -id "$CLOCK_WID" | grep -q "IsUnMapped" || fail "the clock still covers the screen under the box"
+  # Unmapped or gone, but not on screen.
+  ! xwininfo -id "$CLOCK_WID" 2>/dev/null | grep -q "IsViewable" || fail "the clock still covers the screen under the box"
   kill -0 "$CLOCK_PID" 2>/dev/null || fail "the program did not wait at its error box"
   kill -TERM "$CLOCK_PID"
   local status=0
