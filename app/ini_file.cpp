@@ -58,10 +58,10 @@ std::string_view Unquote(std::string_view value) {
 IniText::IniText(std::string_view text) {
     // Editors on Windows may start the file with a UTF-8 byte order mark; it
     // must not hide a section header on the first line.
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (text.starts_with(kBom)) {
-        bom_ = kBom;
-        text.remove_prefix(kBom.size());
+    constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(Utf8ByteOrderMark)) {
+        bom_ = Utf8ByteOrderMark;
+        text.remove_prefix(Utf8ByteOrderMark.size());
     }
     // Lines end in LF or CR LF. A text without any LF comes from an old Mac
     // editor, and its lines end in CR alone.

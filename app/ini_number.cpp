@@ -18,7 +18,7 @@ int HexDigit(char c) {
 }  // namespace
 
 std::optional<int32_t> ParseIniInteger(std::string_view value) {
-    std::string text(value.substr(0, kIniValueLimit));
+    std::string text(value.substr(0, IniValueLimit));
     // "0x1F" is accepted as another spelling of "$1F"; "0x" alone is not a number.
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         text.replace(0, 2, "$");
@@ -43,12 +43,12 @@ std::optional<int32_t> ParseIniInteger(std::string_view value) {
     if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
     if (i == text.size()) return std::nullopt;
     // One past INT32_MAX so that INT32_MIN still fits while it is being built.
-    constexpr int64_t kMagnitudeLimit = int64_t{INT32_MAX} + 1;
+    constexpr int64_t MagnitudeLimit = int64_t{INT32_MAX} + 1;
     int64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') return std::nullopt;
         magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > kMagnitudeLimit) return std::nullopt;
+        if (magnitude > MagnitudeLimit) return std::nullopt;
     }
     const int64_t number = negative ? -magnitude : magnitude;
     if (number > INT32_MAX) return std::nullopt;

@@ -7,7 +7,7 @@ namespace tokivu {
 
 // Longest value text an integer is read from; the rest is cut off, as a
 // fixed read buffer would.
-inline constexpr std::size_t kIniValueLimit = 1023;
+inline constexpr std::size_t IniValueLimit = 1023;
 
 // Reads an INI value as a 32-bit integer: optional blanks, then either a
 // signed decimal number within the 32-bit range or '$' (or a leading "0x")

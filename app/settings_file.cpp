@@ -26,7 +26,7 @@ namespace tokivu {
 
 namespace {
 
-constexpr std::string_view kSection = "Tokivu";
+constexpr std::string_view SettingsSection = "Tokivu";
 
 
 struct FileRead {
@@ -50,7 +50,7 @@ std::string FileTypeName(mode_t type) {
 
 FileRead ReadSettingsFile(const std::string& path) {
     FileRead result;
-    RegularFile file = ReadRegularFile(path, kSettingsFileLimit);
+    RegularFile file = ReadRegularFile(path, SettingsFileLimit);
     result.mode = file.permissions;
     switch (file.status) {
     case RegularFile::Status::Read: break;
@@ -88,14 +88,14 @@ FileRead ReadSettingsFile(const std::string& path) {
 }
 
 // The kernel's own limit on links followed in a row.
-constexpr int kMaxLinkHops = 40;
+constexpr int MaxLinkHops = 40;
 
 // A settings file that is a symbolic link stays one: the save writes the file
 // it points to, even one that does not exist yet.
 std::string ResolveTarget(const std::string& path) {
     namespace fs = std::filesystem;
     fs::path current(path);
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(current, ec))) return current.string();
         const fs::path link = fs::read_symlink(current, ec);
@@ -237,7 +237,7 @@ StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& 
     if (file.kind == FileRead::Text) {
         const IniText ini(file.text);
         auto read = [&](std::string_view key, int32_t fallback) {
-            return IniIntegerOr(ini.Value(kSection, key), fallback);
+            return IniIntegerOr(ini.Value(SettingsSection, key), fallback);
         };
         settings.SoundOn = read("sound", 1) != 0;
         // Only the low byte counts: 255 is the wandering colour, -1.
@@ -271,12 +271,12 @@ void SaveSettings(const std::string& exeDir, const StoredSettings& settings) {
 
     IniText ini(old.kind == FileRead::Text ? std::string_view(old.text) : std::string_view());
     auto flag = [](bool on) { return on ? "1" : "0"; };
-    ini.Set(kSection, "sound", flag(settings.SoundOn));
-    ini.Set(kSection, "color", std::to_string(static_cast<int>(settings.ColorMode)));
-    ini.Set(kSection, "anaMode", flag(settings.ShowHands));
-    ini.Set(kSection, "digMode", flag(settings.ShowReadouts));
-    ini.Set(kSection, "x_", std::to_string(settings.Left));
-    ini.Set(kSection, "y_", std::to_string(settings.Top));
+    ini.Set(SettingsSection, "sound", flag(settings.SoundOn));
+    ini.Set(SettingsSection, "color", std::to_string(static_cast<int>(settings.ColorMode)));
+    ini.Set(SettingsSection, "anaMode", flag(settings.ShowHands));
+    ini.Set(SettingsSection, "digMode", flag(settings.ShowReadouts));
+    ini.Set(SettingsSection, "x_", std::to_string(settings.Left));
+    ini.Set(SettingsSection, "y_", std::to_string(settings.Top));
 
     RemoveStaleTemps(target);
     const std::string text = ini.Text();

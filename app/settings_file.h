@@ -27,7 +27,7 @@ public:
 
 // Files above this size are not read: they give the defaults, and a save
 // replaces them with a fresh file. So do UTF-16 files (with a byte order mark).
-inline constexpr std::size_t kSettingsFileLimit = 1 << 20;
+inline constexpr std::size_t SettingsFileLimit = 1 << 20;
 
 // exeDir + "Tokivu.ini"; a missing trailing '/' is supplied.
 std::string SettingsFilePath(const std::string& exeDir);

@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int ScreenWidth = 1024;
+constexpr int ScreenHeight = 768;
 
 fs::path folder;
 
@@ -60,8 +60,8 @@ tokivu::StoredSettings Other(const uint8_t* data, size_t size) {
     s.ShowHands = h & 2;
     s.ShowReadouts = h & 4;
     s.ColorMode = static_cast<int8_t>(h >> 8);
-    s.Left = -149 + static_cast<int>((h >> 16) % (kWidth - 40 + 150));
-    s.Top = -18 + static_cast<int>((h >> 3) % (kHeight - 40 + 19));
+    s.Left = -149 + static_cast<int>((h >> 16) % (ScreenWidth - 40 + 150));
+    s.Top = -18 + static_cast<int>((h >> 3) % (ScreenHeight - 40 + 19));
     return s;
 }
 
@@ -76,16 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(out.good(), "cannot write the input file");
     }
 
-    const tokivu::StoredSettings first = tokivu::LoadSettings(dir, kWidth, kHeight);
+    const tokivu::StoredSettings first = tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight);
     tokivu::SaveSettings(dir, first);
     const std::string saved = ReadAll(ini);
-    Check(tokivu::LoadSettings(dir, kWidth, kHeight) == first, "load after save differs from the first load");
+    Check(tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight) == first, "load after save differs from the first load");
 
     tokivu::SaveSettings(dir, first);
     Check(ReadAll(ini) == saved, "saving the same settings again changed the file");
 
     const tokivu::StoredSettings other = Other(data, size);
     tokivu::SaveSettings(dir, other);
-    Check(tokivu::LoadSettings(dir, kWidth, kHeight) == other, "saved settings do not load back");
+    Check(tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight) == other, "saved settings do not load back");
     return 0;
 }

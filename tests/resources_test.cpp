@@ -19,7 +19,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes readResource(const std::string& name) {
+Bytes ReadResource(const std::string& name) {
     std::ifstream in(std::string(TOKIVU_SOURCE_DIR) + "/resources/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
@@ -30,19 +30,19 @@ std::uint32_t u32(const Bytes& b, std::size_t at) {
 }
 
 // Colour tables as 16 hex colours, written out independently of the generator.
-constexpr const char* kScenes =
+constexpr const char* SceneTableColors =
     "000000 111111 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffeeff ccbb99 "
     "bbccff ffffff";
-constexpr const char* kA24 =
+constexpr const char* FrameA24Table =
     "000000 000000 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffeeff ccbb99 "
     "bbccff ffffff";
-constexpr const char* kBedding =
+constexpr const char* BeddingTable =
     "000000 111111 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffffee ccbb99 "
     "bbccff ffffff";
-constexpr const char* kSleep =
+constexpr const char* SleepTable =
     "000000 111111 bbbbdd 443355 666688 554466 ee3388 ff66aa ffaadd ffccee aa99bb ccbbdd eedddd eebbbb "
     "9999bb ffffff";
-constexpr const char* kPanel =
+constexpr const char* PanelTable =
     "000000 ff99bb 885577 ddaacc 443311 554433 887766 ff77aa ffbbdd ffdddd eeddbb ffffdd ffeeee ccbb99 "
     "ee4499 ffffff";
 
@@ -53,7 +53,7 @@ struct Entry {
     const char* table;
 };
 
-const char* poseTable(int pose) { return pose == 3 || pose == 4 ? kBedding : pose == 7 ? kSleep : kScenes; }
+const char* PoseTable(int pose) { return pose == 3 || pose == 4 ? BeddingTable : pose == 7 ? SleepTable : SceneTableColors; }
 
 struct SetGeometry {
     int x, y, w, h;
@@ -62,7 +62,7 @@ struct SetGeometry {
     std::uint32_t frameFileSize;
 };
 
-const SetGeometry kSets[7] = {
+const SetGeometry SetGeometries[7] = {
     {90, 70, 56, 86, {104, 73, 143, 118}, {95, 123, 110, 154}, {125, 133, 135, 147}, 1, 2, 2526},
     {120, 20, 121, 66, {125, 45, 164, 77}, {181, 27, 233, 47}, {180, 68, 193, 80}, 3, 2, 4342},
     {460, 100, 91, 61, {468, 109, 515, 135}, {520, 101, 550, 128}, {506, 147, 517, 156}, 5, 2, 3046},
@@ -72,17 +72,17 @@ const SetGeometry kSets[7] = {
     {70, 220, 51, 71, {88, 227, 112, 266}, {83, 277, 88, 283}, {107, 278, 114, 286}, 13, 4, 2106},
 };
 
-std::vector<Entry> catalogue() {
+std::vector<Entry> Catalogue() {
     std::vector<Entry> out;
     for (int set = 1; set <= 7; ++set) {
-        const SetGeometry& g = kSets[set - 1];
+        const SetGeometry& g = SetGeometries[set - 1];
         for (int s = 0; s < g.sceneCount; ++s)
-            out.push_back({"X" + std::to_string(g.firstScene + s), 640, 480, 153718, poseTable(set)});
+            out.push_back({"X" + std::to_string(g.firstScene + s), 640, 480, 153718, PoseTable(set)});
         for (int f = 1; f <= 4; ++f)
             out.push_back({"A" + std::to_string(set * 10 + f), g.w, g.h, g.frameFileSize,
-                           set == 2 && f == 4 ? kA24 : poseTable(set)});
+                           set == 2 && f == 4 ? FrameA24Table : PoseTable(set)});
     }
-    out.push_back({"Z", 189, 163, 15766, kPanel});
+    out.push_back({"Z", 189, 163, 15766, PanelTable});
     return out;
 }
 
@@ -94,8 +94,8 @@ struct Bitmap {
 };
 
 // Decodes the pixel indices; the header itself is checked by its own test.
-Bitmap decode(const std::string& name) {
-    const Bytes b = readResource(name + ".bmp");
+Bitmap Decode(const std::string& name) {
+    const Bytes b = ReadResource(name + ".bmp");
     Bitmap bmp;
     if (b.size() < 118) return bmp;
     bmp.width = static_cast<int>(u32(b, 18));
@@ -116,9 +116,9 @@ Bitmap decode(const std::string& name) {
 TEST(Resources, EveryBitmapHasItsSizeHeaderAndColourTable) {
     std::uint32_t resolution = 0;
     bool resolutionSeen = false;
-    for (const Entry& e : catalogue()) {
+    for (const Entry& e : Catalogue()) {
         SCOPED_TRACE(e.name);
-        const Bytes b = readResource(e.name + ".bmp");
+        const Bytes b = ReadResource(e.name + ".bmp");
         if (b.size() != e.fileSize) {
             ADD_FAILURE() << "stored size " << b.size() << ", expected " << e.fileSize;
             continue;
@@ -169,17 +169,17 @@ TEST(Resources, EveryBitmapHasItsSizeHeaderAndColourTable) {
     }
 }
 
-void checkSpriteSet(int set) {
-    const SetGeometry& g = kSets[set - 1];
+void CheckSpriteSet(int set) {
+    const SetGeometry& g = SetGeometries[set - 1];
     std::array<Bitmap, 4> frames;
     for (int f = 0; f < 4; ++f) {
-        frames[f] = decode("A" + std::to_string(set * 10 + f + 1));
+        frames[f] = Decode("A" + std::to_string(set * 10 + f + 1));
         ASSERT_EQ(frames[f].index.size(), static_cast<std::size_t>(g.w * g.h)) << "frame " << f + 1;
     }
 
     for (int s = 0; s < g.sceneCount; ++s) {
         const std::string name = "X" + std::to_string(g.firstScene + s);
-        const Bitmap scene = decode(name);
+        const Bitmap scene = Decode(name);
         ASSERT_EQ(scene.index.size(), 640u * 480u) << name;
         int differing = 0;
         for (int y = 0; y < g.h; ++y)
@@ -225,12 +225,12 @@ void checkSpriteSet(int set) {
 TEST(Resources, SpriteFramesAreCropsOfTheirScenesChangingOnlyTheFace) {
     for (int set = 1; set <= 7; ++set) {
         SCOPED_TRACE("set " + std::to_string(set));
-        checkSpriteSet(set);
+        CheckSpriteSet(set);
     }
 }
 
 TEST(Resources, PanelCornersAreBlackAndEveryClickZoneIsOnAButton) {
-    const Bitmap z = decode("Z");
+    const Bitmap z = Decode("Z");
     ASSERT_EQ(z.index.size(), 189u * 163u);
     for (const auto& [cx, cy] : {std::pair{0, 0}, {188, 0}, {0, 162}, {188, 162}})
         for (int dy = -3; dy <= 3; ++dy)
@@ -250,16 +250,16 @@ TEST(Resources, PanelCornersAreBlackAndEveryClickZoneIsOnAButton) {
                           {"plus", 132, 42, 158, 62},         {"ANALOG", 89, 105, 131, 122},
                           {"DIGITAL", 100, 126, 140, 140},    {"COLOR bar", 95, 147, 118, 160},
                           {"COLOR arrow", 120, 147, 136, 160}};
-    constexpr int kButtonEdge = 14;  // ee4499
+    constexpr int ButtonEdge = 14;  // ee4499
     for (const Zone& zone : zones) {
         int edge = 0;
         for (int y = zone.t; y <= zone.b; ++y)
-            for (int x = zone.l; x <= zone.r; ++x) edge += z.at(x, y) == kButtonEdge;
+            for (int x = zone.l; x <= zone.r; ++x) edge += z.at(x, y) == ButtonEdge;
         EXPECT_GE(edge, 3) << zone.name;
     }
 }
 
-Bytes waveHeader(std::uint32_t samples, bool fact, bool pad) {
+Bytes WaveHeader(std::uint32_t samples, bool fact, bool pad) {
     Bytes h;
     const auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
     const auto put = [&](std::uint32_t v, int n) {
@@ -290,7 +290,7 @@ struct Sound {
     Bytes file;
     std::vector<int> samples;  // signed, 0 = silence
 
-    Sound(const std::string& name, std::size_t offset, std::size_t count) : file(readResource(name)) {
+    Sound(const std::string& name, std::size_t offset, std::size_t count) : file(ReadResource(name)) {
         for (std::size_t i = offset; i < offset + count && i < file.size(); ++i)
             samples.push_back(file[i] - 128);
     }
@@ -324,7 +324,7 @@ struct Sound {
 TEST(Resources, TickTockIsATickAndASofterTockInSilence) {
     const Sound tick("PBC0.wav", 56, 12289);
     ASSERT_EQ(tick.file.size(), 12346u);
-    EXPECT_EQ(Bytes(tick.file.begin(), tick.file.begin() + 56), waveHeader(12289, true, true));
+    EXPECT_EQ(Bytes(tick.file.begin(), tick.file.begin() + 56), WaveHeader(12289, true, true));
     EXPECT_EQ(tick.file[12345], 0) << "fill byte";
     ASSERT_EQ(tick.samples.size(), 12289u);
 
@@ -342,7 +342,7 @@ TEST(Resources, TickTockIsATickAndASofterTockInSilence) {
 TEST(Resources, AlarmUsesFullScaleThenFallsSilent) {
     const Sound alarm("PBC1.wav", 44, 6947);
     ASSERT_EQ(alarm.file.size(), 6991u);
-    EXPECT_EQ(Bytes(alarm.file.begin(), alarm.file.begin() + 44), waveHeader(6947, false, false));
+    EXPECT_EQ(Bytes(alarm.file.begin(), alarm.file.begin() + 44), WaveHeader(6947, false, false));
     ASSERT_EQ(alarm.samples.size(), 6947u);
 
     int lowest = 255, highest = 0;

@@ -39,8 +39,8 @@ void PrintTo(const StoredSettings& s, std::ostream* os) {
 
 namespace {
 
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
+constexpr int ScreenWidth = 1024;
+constexpr int ScreenHeight = 768;
 
 class TempFolder {
 public:
@@ -86,7 +86,7 @@ StoredSettings Settings(bool sound, int8_t color, bool ana, bool dig, int left, 
 }
 
 StoredSettings Load(const TempFolder& folder) {
-    return LoadSettings(folder.ExeDir(), kScreenWidth, kScreenHeight);
+    return LoadSettings(folder.ExeDir(), ScreenWidth, ScreenHeight);
 }
 
 TEST(IniInteger, ConvertsTheWholeTextOrNothing) {
@@ -175,8 +175,8 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
              s.Top = -18;
          })},
         {"far right and down", "[Tokivu]\nx_=5000\ny_=5000\n", with([](auto& s) {
-             s.Left = kScreenWidth - 40;
-             s.Top = kScreenHeight - 40;
+             s.Left = ScreenWidth - 40;
+             s.Top = ScreenHeight - 40;
          })},
         {"smallest int", "[Tokivu]\nx_=-2147483648\ny_=-2147483648\n", with([](auto& s) {
              s.Left = -149;
@@ -297,7 +297,7 @@ TEST(SaveSettings, ForeignFilesGiveDefaultsAndAreReplacedByAFreshOne) {
     } cases[] = {
         // Sparse, so 100 MB cost no disk.
         {"100 MB", "[Tokivu]\nsound=0\n", 100'000'000},
-        {"just over the limit", "[Tokivu]\nsound=0\n", tokivu::kSettingsFileLimit + 1},
+        {"just over the limit", "[Tokivu]\nsound=0\n", tokivu::SettingsFileLimit + 1},
         {"UTF-16", utf16, utf16.size()},
     };
     for (const auto& c : cases) {
@@ -312,8 +312,8 @@ TEST(SaveSettings, ForeignFilesGiveDefaultsAndAreReplacedByAFreshOne) {
     {
         SCOPED_TRACE("at the limit it is still read");
         TempFolder folder;
-        WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n" + std::string(tokivu::kSettingsFileLimit - 17, '\n'));
-        ASSERT_EQ(fs::file_size(folder.Ini()), tokivu::kSettingsFileLimit);
+        WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n" + std::string(tokivu::SettingsFileLimit - 17, '\n'));
+        ASSERT_EQ(fs::file_size(folder.Ini()), tokivu::SettingsFileLimit);
         EXPECT_FALSE(Load(folder).SoundOn);
     }
 }
@@ -653,7 +653,7 @@ TEST(SaveSettings, KilledSaveLeavesOneCompleteFile) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
         const std::string text = ReadFile(folder.Ini());
         EXPECT_TRUE(text == firstText || text == secondText) << text;
-        const StoredSettings loaded = LoadSettings(folder.ExeDir(), kScreenWidth, kScreenHeight);
+        const StoredSettings loaded = LoadSettings(folder.ExeDir(), ScreenWidth, ScreenHeight);
         EXPECT_TRUE(loaded == first || loaded == second);
     }
     // The next save sweeps the killed saves' temporary files away.
