@@ -28,7 +28,6 @@ namespace {
 
 constexpr std::string_view SettingsSection = "Tokivu";
 
-
 struct FileRead {
     // Foreign: too large or UTF-16, so not a settings text of ours.
     enum Kind { Missing, Text, Foreign, Failed };
@@ -247,9 +246,9 @@ StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& 
         settings.Left = read("x_", 5);
         settings.Top = read("y_", 7);
     }
-    const WindowPosition place = KeepReachable({settings.Left, settings.Top}, monitors, ClockWidth);
-    settings.Left = place.Left;
-    settings.Top = place.Top;
+    const Point place = KeepReachable({settings.Left, settings.Top}, monitors, ClockWidth);
+    settings.Left = place.X;
+    settings.Top = place.Y;
     return settings;
 }
 

@@ -15,7 +15,7 @@ TEST(KeepReachable, OnOneMonitorOrSideBySideOnes) {
     struct Case {
         const char* what;
         const std::vector<Rect>& monitors;
-        WindowPosition saved, placed;
+        Point saved, placed;
     };
     const Case cases[] = {
         {"inside", one, {300, 200}, {300, 200}},
@@ -32,15 +32,15 @@ TEST(KeepReachable, OnOneMonitorOrSideBySideOnes) {
         {"left of the first", two, {-400, 300}, {-149, 300}},
     };
     for (const Case& c : cases) {
-        const WindowPosition placed = KeepReachable(c.saved, c.monitors, 189);
-        EXPECT_EQ(placed, c.placed) << c.what << ": " << placed.Left << "," << placed.Top;
+        const Point placed = KeepReachable(c.saved, c.monitors, 189);
+        EXPECT_EQ(placed, c.placed) << c.what << ": " << placed.X << "," << placed.Y;
     }
 }
 
 TEST(KeepReachable, NarrowerMonitorThanTheWindowAndNoMonitor) {
-    EXPECT_EQ(KeepReachable({500, 10}, {{0, 0, 100, 100}}, 189), (WindowPosition{60, 10}));
-    EXPECT_EQ(KeepReachable({-5000, 10}, {{0, 0, 100, 100}}, 189), (WindowPosition{-149, 10}));
-    EXPECT_EQ(KeepReachable({-5000, 9999}, {}, 189), (WindowPosition{-5000, 9999}));
+    EXPECT_EQ(KeepReachable({500, 10}, {{0, 0, 100, 100}}, 189), (Point{60, 10}));
+    EXPECT_EQ(KeepReachable({-5000, 10}, {{0, 0, 100, 100}}, 189), (Point{-149, 10}));
+    EXPECT_EQ(KeepReachable({-5000, 9999}, {}, 189), (Point{-5000, 9999}));
 }
 
 }  // namespace
