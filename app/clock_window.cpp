@@ -14,6 +14,7 @@
 #include "app/error_box.h"
 #include "app/panel_zones.h"
 #include "app/settings_file.h"
+#include "app/settings_location.h"
 #include "core/clock_constants.h"
 #include "media/qt_sound_backend.h"
 
@@ -70,7 +71,7 @@ ClockWindow::~ClockWindow() = default;
 
 void ClockWindow::Start() {
     if (!seededByTest_) ownRandom_ = SeededRandom(MillisecondsSinceMidnightUtc());
-    if (ExeDir.empty()) ExeDir = ExecutableFolder();
+    if (ExeDir.empty()) ExeDir = SettingsFolder(ExecutableFolder());
     LoadSettings();
     parts_.Create();
     setMask(QRegion(Hexagon(), Qt::WindingFill));
@@ -129,6 +130,7 @@ void ClockWindow::SaveSettings() {
     s.SoundOn = cues_.SoundOn();
     s.Left = x();
     s.Top = y();
+    MakeUserFolder(ExeDir);
     tokivu::SaveSettings(ExeDir, parts_.CurrentSettings(s));
     savedPosition_ = pos();
 }

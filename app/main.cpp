@@ -2,7 +2,9 @@
 #include <QSessionManager>
 #include <cstdlib>
 
+#include "app/application_id.h"
 #include "app/clock_window.h"
+#include "app/command_line.h"
 #include "app/error_box.h"
 #include "app/stop_signals.h"
 
@@ -13,6 +15,7 @@ constexpr int SettingsNotSaved = 1;
 
 int main(int argc, char* argv[]) {
     tokivu::CatchStopSignals();
+    if (const std::optional<int> status = tokivu::RunCommandLine(argc, argv)) return *status;
 
     // On a Wayland session prefer X11 (XWayland): Wayland gives a client no
     // stay-on-top, no global position to save and only partial masks.
@@ -21,6 +24,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tokivu::ApplicationTitle));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(tokivu::ApplicationId));
 
     tokivu::ClockWindow window;
     bool reportingFailedSave = false;

@@ -2,6 +2,7 @@
 // checks the results against the committed ones, and previews single layers.
 #include "bmp.h"
 #include "contact_sheet.h"
+#include "icons.h"
 #include "pictures.h"
 #include "png.h"
 #include "render.h"
@@ -30,14 +31,15 @@ Generate everything:
   tokivu-artgen --art DIR --out DIR [--sheet FILE.png] [--strict] [--only LIST]
     Renders DIR/pose1..7.svg and DIR/panel.svg (with DIR/face.svg's shared parts
     and DIR/dither.txt's pairs), quantises each picture to its colour table and
-    writes X1..X16.bmp, A11..A74.bmp, Z.bmp, PBC0.wav and PBC1.wav into --out.
+    writes X1..X16.bmp, A11..A74.bmp, Z.bmp, PBC0.wav and PBC1.wav into --out,
+    and the desktop icons (icons/icon-16.png .. icon-256.png, icons/icon.svg).
     A pose file that does not exist yet is skipped with a warning.
     --sheet   also draw the contact sheet (scenes, face frames 3x, panel 2x).
     --strict  treat warnings (a scene that differs from the first scene inside the
               sprite area, a frame that changes pixels outside the eye and mouth
               rectangles, a face part that does not change, a panel corner that is
               not black, a click zone without button edge) as errors.
-    --only    comma list of pose1..pose7, panel, sounds: build only those (and
+    --only    comma list of pose1..pose7, panel, sounds, icons: build only those (and
               write only those), e.g. --only pose3 to see one pose's checks.
 
 Compare with the committed files:
@@ -282,6 +284,16 @@ int runGenerate(const Options& o) {
         files.emplace_back("PBC0.wav", encodeWav(synthTickTock(), true));
         files.emplace_back("PBC1.wav", encodeWav(synthAlarm(), false));
     }
+    if (wanted("icons")) {
+        std::vector<IconFile> icons;
+        try {
+            if (!buildIcons(art, icons, report))
+                for (int size : kIconSizes) skipped.insert("icons/icon-" + std::to_string(size) + ".png");
+        } catch (const std::exception& e) {
+            report.error(std::string("icons: ") + e.what());
+        }
+        for (IconFile& icon : icons) files.emplace_back("icons/" + icon.name, std::move(icon.bytes));
+    }
 
     for (const auto& n : report.notes) std::cout << "ok: " << n << "\n";
     for (const auto& w : report.warnings) std::cout << (o.strict ? "error: " : "warning: ") << w << "\n";
@@ -314,6 +326,7 @@ int runGenerate(const Options& o) {
         for (const auto& [name, bytes] : files) {
             const fs::path target = fs::path(o.out) / name;
             if (readBytes(target) != bytes) {
+                fs::create_directories(target.parent_path());
                 writeBytes(target, bytes);
                 ++written;
             }

@@ -1,0 +1,138 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdio>
+
+#include "app/application_id.h"
+#include "app/settings_location.h"
+#include "core/file_names.h"
+
+#ifndef TOKIVU_VERSION
+#define TOKIVU_VERSION "0"
+#endif
+
+namespace tokivu {
+
+namespace {
+void PrintOut(const QString& text) { std::fputs(text.toLocal8Bit().constData(), stdout); }
+void PrintError(const QString& text) { std::fputs(("tokivu: " + text + "\n").toLocal8Bit().constData(), stderr); }
+
+QString AutostartEntryPath() {
+    return QString::fromStdString(ConfigHome()) + "/autostart/" + QString::fromLatin1(ApplicationId) + ".desktop";
+}
+
+// The program's path as an Exec value: quoted, with the characters the
+// desktop entry rules reserve escaped, when it holds anything but the plain ones.
+QString ExecValue(const QString& program) {
+    bool plain = true;
+    for (QChar c : program)
+        if (!c.isLetterOrNumber() && !QStringLiteral("/._+-").contains(c)) plain = false;
+    if (plain) return program;
+    QString quoted;
+    for (QChar c : program) {
+        if (QStringLiteral("\"`$\\").contains(c)) quoted += '\\';
+        quoted += c;
+    }
+    quoted.replace('\\', QStringLiteral("\\\\")).replace('%', QStringLiteral("%%"));
+    return '"' + quoted + '"';
+}
+
+int SetAutostart(bool on) {
+    const QString path = AutostartEntryPath();
+    if (!path.startsWith('/')) {
+        PrintError("neither XDG_CONFIG_HOME nor HOME is set: no autostart folder");
+        return ExitFailure;
+    }
+    if (!on) {
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            PrintError("cannot remove " + path);
+            return ExitFailure;
+        }
+        PrintOut("The clock no longer starts with the session (" + path + " is gone).\n");
+        return 0;
+    }
+    MakeUserFolder(QFileInfo(path).path().toStdString());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Name=PUVELIchan Clock\n"
+                                  "Comment=A character clock in a hexagon window\n"
+                                  "Exec=%1\n"
+                                  "Icon=%2\n"
+                                  "Terminal=false\n")
+                       .arg(ExecValue(QCoreApplication::applicationFilePath()), QString::fromLatin1(ApplicationId))
+                       .toUtf8());
+    }
+    if (!file.commit()) {
+        PrintError("cannot write " + path + ": " + file.errorString());
+        return ExitFailure;
+    }
+    PrintOut("The clock starts with the session: " + path + "\n");
+    return 0;
+}
+
+QString WhereFilesAreLookedFor() {
+    const QString folder =
+        QString::fromStdString(SettingsFolder(QCoreApplication::applicationDirPath().toStdString()));
+    return QStringLiteral(
+               "A character clock in a hexagon window.\n\n"
+               "Settings file: %1%2\n"
+               "Alarm sound:   %1%3 (the built-in alarm when there is none)\n"
+               "Both live beside the program when %2 is there or that folder is writable,\n"
+               "otherwise in $XDG_CONFIG_HOME/tokivu/ (by default ~/.config/tokivu/).")
+        .arg(folder, QString::fromLatin1(SettingsFileName), QString::fromLatin1(AlarmFileName));
+}
+}  // namespace
+
+std::optional<int> RunCommandLine(int argc, char* argv[]) {
+    // A plain core application: answering these needs no display.
+    int count = argc;
+    QCoreApplication app(count, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tokivu"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TOKIVU_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(WhereFilesAreLookedFor());
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption autostart(
+        QStringLiteral("autostart"),
+        QStringLiteral("on: start the clock with the desktop session (an entry in "
+                       "$XDG_CONFIG_HOME/autostart/); off: no longer. Then exits."),
+        QStringLiteral("on|off"));
+    parser.addOption(autostart);
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        PrintError(parser.errorText());
+        return ExitBadArguments;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        PrintError("unexpected argument '" + parser.positionalArguments().first() + "'");
+        return ExitBadArguments;
+    }
+    if (parser.isSet(help)) {
+        PrintOut(parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        PrintOut(QStringLiteral("tokivu %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    if (parser.isSet(autostart)) {
+        const QString value = parser.value(autostart);
+        if (value != QLatin1String("on") && value != QLatin1String("off")) {
+            PrintError("--autostart takes on or off, not '" + value + "'");
+            return ExitBadArguments;
+        }
+        return SetAutostart(value == QLatin1String("on"));
+    }
+    return std::nullopt;
+}
+
+}  // namespace tokivu

@@ -1,0 +1,67 @@
+#include "app/settings_location.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/file_names.h"
+
+namespace tokivu {
+
+namespace {
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string WithoutSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+}  // namespace
+
+std::string ConfigHome(const std::string& xdgConfigHome, const std::string& home) {
+    if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/') return WithoutSlash(xdgConfigHome);
+    if (!home.empty()) return WithoutSlash(home) + (home == "/" ? ".config" : "/.config");
+    return {};
+}
+
+std::string ConfigHome() { return ConfigHome(Env("XDG_CONFIG_HOME"), Env("HOME")); }
+
+std::string ChooseSettingsFolder(const SettingsPlaceFacts& facts) {
+    if (facts.SettingsBesideExe || facts.ExeDirWritable) return WithSlash(facts.ExeDir);
+    const std::string root = ConfigHome(facts.XdgConfigHome, facts.Home);
+    // Nowhere else to go: the save will fail there and say so.
+    if (root.empty()) return WithSlash(facts.ExeDir);
+    return root + "/tokivu/";
+}
+
+std::string SettingsFolder(const std::string& exeDir) {
+    const std::string folder = WithSlash(exeDir);
+    const std::string settings = folder + SettingsFileName;
+    SettingsPlaceFacts facts;
+    facts.ExeDir = folder;
+    facts.SettingsBesideExe = ::access(settings.c_str(), F_OK) == 0;
+    facts.ExeDirWritable = ::access(folder.c_str(), W_OK | X_OK) == 0;
+    facts.XdgConfigHome = Env("XDG_CONFIG_HOME");
+    facts.Home = Env("HOME");
+    return ChooseSettingsFolder(facts);
+}
+
+void MakeUserFolder(const std::string& folder) {
+    const std::string root = ConfigHome();
+    const std::string target = WithoutSlash(folder);
+    for (std::size_t end = target.find('/', 1);; end = target.find('/', end + 1)) {
+        const std::string part = target.substr(0, end);
+        ::mkdir(part.c_str(), part == root ? 0700 : 0755);
+        if (end == std::string::npos) break;
+    }
+}
+
+}  // namespace tokivu

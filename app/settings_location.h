@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+
+namespace tokivu {
+
+// Where Tokivu.ini and Tokivu.wav live. A copy run from its own folder keeps
+// them beside itself (portable use); an installed one, whose folder the user
+// cannot write, keeps them in the user's configuration folder.
+struct SettingsPlaceFacts {
+    std::string ExeDir;         // with a trailing '/'
+    bool SettingsBesideExe;     // Tokivu.ini already exists there
+    bool ExeDirWritable;        // the user may create files there
+    std::string XdgConfigHome;  // $XDG_CONFIG_HOME as set (may be empty)
+    std::string Home;           // $HOME as set (may be empty)
+};
+
+// The user's configuration root: $XDG_CONFIG_HOME when it is an absolute
+// path (relative ones are invalid and ignored), else $HOME/.config; empty
+// when neither is known. No trailing '/'.
+std::string ConfigHome(const std::string& xdgConfigHome, const std::string& home);
+std::string ConfigHome();  // from this process's environment
+
+// The folder, with a trailing '/', that holds the settings and the alarm.
+std::string ChooseSettingsFolder(const SettingsPlaceFacts& facts);
+
+// The same, decided from the file system and the environment of this process.
+std::string SettingsFolder(const std::string& exeDir);
+
+// Creates a folder of the user's and any missing parents (the configuration root 0700,
+// as the XDG base directory rules ask; the others 0755 under the umask).
+// Failure is silent: the save that follows names the file it cannot write.
+void MakeUserFolder(const std::string& folder);
+
+}  // namespace tokivu

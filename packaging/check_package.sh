@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what the desktop
+# reads (desktop entry, AppStream metadata, icons, manual page), then builds
+# the Debian package and runs lintian on it (errors fail).
+# usage: packaging/check_package.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$(realpath "$1")
+version=$2
+id=io.github.tokivu.Clock
+tmp=$(mktemp -d /tmp/tokivu-package.XXXXXX)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+prefix="$tmp/usr"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ -x "$prefix/bin/tokivu" ] || fail "no bin/tokivu"
+desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+
+for size in 16 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
+  got=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]) if d[:8]==b"\x89PNG\r\n\x1a\n" else "not a PNG")' "$icon" 2>&1) || true
+  [ "$got" = "${size}x${size}" ] || fail "$icon: $got"
+done
+grep -q "<svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "no scalable icon"
+
+man_page="$prefix/share/man/man1/tokivu.1.gz"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null) || fail "man cannot show $man_page"
+[ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+for heading in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "EXIT STATUS"; do
+  zgrep -q "^\.SH \"*$heading" "$man_page" || fail "the manual page has no $heading"
+done
+
+# The package, as make package builds it.
+(cd "$build" && cpack -G DEB >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log"; fail "cpack"; }
+deb="$build/tokivu_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $deb"
+if [ -f "$deb" ]; then
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  grep -q "libqt6widgets6" <<<"$depends" || fail "the package's dependencies were not computed"
+  dpkg-deb -c "$deb" | grep -q " ./usr/bin/tokivu$" || fail "the package holds no /usr/bin/tokivu"
+  lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian found errors"
+fi
+
+[ "$failures" -eq 0 ] && echo "installed files and package: all checks passed"
+exit "$((failures > 0))"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The command line without a display: --help names where the files are looked
+# for, --version, --autostart on/off, and what it refuses.
+# usage: tests/command_line_test.sh path/to/tokivu
+set -euo pipefail
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CONFIG_HOME
+
+TMP=$(mktemp -d /tmp/tokivu-cli.XXXXXX)
+trap 'rm -rf "$TMP"' EXIT
+chmod 755 "$TMP"
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# The program in a folder of its own that the user cannot write, as an
+# installed one is. As root, run it as nobody: root may write anywhere.
+BIN="$TMP/bin"
+mkdir -p "$BIN"
+cp "$1" "$BIN/tokivu"
+chmod 555 "$BIN"
+export HOME="$TMP/home"
+mkdir -p "$HOME"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown 65534:65534 "$HOME"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fi
+tokivu() { "${as_user[@]}" "$BIN/tokivu" "$@"; }
+
+# --help: exit 0 and the two paths for this machine, in each place they can be.
+check_help() {  # what, expected folder, environment...
+  local what=$1 folder=$2 out
+  shift 2
+  out=$(env "$@" "${as_user[@]}" "$BIN/tokivu" --help) || fail "--help ($what) did not exit 0"
+  grep -qF "Settings file: ${folder}Tokivu.ini" <<<"$out" || fail "--help ($what) does not name ${folder}Tokivu.ini"
+  grep -qF "Alarm sound:   ${folder}Tokivu.wav" <<<"$out" || fail "--help ($what) does not name ${folder}Tokivu.wav"
+  grep -q -- "--autostart <on|off>" <<<"$out" || fail "--help ($what) does not list --autostart"
+}
+check_help "installed" "$HOME/.config/tokivu/"
+check_help "XDG_CONFIG_HOME" "$TMP/cfg/tokivu/" XDG_CONFIG_HOME="$TMP/cfg"
+chmod 755 "$BIN"
+touch "$BIN/Tokivu.ini"
+check_help "settings beside the program" "$BIN/"
+rm "$BIN/Tokivu.ini"
+chmod 555 "$BIN"
+
+out=$(tokivu --version) || fail "--version did not exit 0"
+[[ "$out" =~ ^tokivu\ [0-9]+\.[0-9]+ ]] || fail "--version printed '$out'"
+
+# --autostart on writes a valid entry that starts this program; off removes it.
+entry="$HOME/.config/autostart/io.github.tokivu.Clock.desktop"
+tokivu --autostart on >/dev/null || fail "--autostart on did not exit 0"
+[ -f "$entry" ] || fail "--autostart on wrote no $entry"
+grep -qx "Exec=$BIN/tokivu" "$entry" || fail "the autostart entry does not start $BIN/tokivu"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" || fail "the autostart entry is not a valid desktop entry"
+fi
+tokivu --autostart off >/dev/null || fail "--autostart off did not exit 0"
+[ ! -e "$entry" ] || fail "--autostart off left $entry"
+tokivu --autostart off >/dev/null || fail "--autostart off without an entry did not exit 0"
+XDG_CONFIG_HOME="$TMP/cfg" "${as_user[@]}" "$BIN/tokivu" --autostart on >/dev/null
+[ -f "$TMP/cfg/autostart/io.github.tokivu.Clock.desktop" ] || fail "--autostart on ignored XDG_CONFIG_HOME"
+rm -rf "$TMP/cfg" "$HOME/.config"
+
+# What it refuses: one line naming it, status 2, nothing written.
+for args in "--frobnicate" "--autostart maybe" "--autostart" "stray" "--autostart on --frobnicate"; do
+  set +e
+  # shellcheck disable=SC2086
+  tokivu $args >"$TMP/out" 2>"$TMP/err"
+  status=$?
+  set -e
+  [ "$status" -eq 2 ] || fail "'$args' exited $status, not 2"
+  [ ! -s "$TMP/out" ] || fail "'$args' printed on stdout: $(cat "$TMP/out")"
+  [ "$(wc -l <"$TMP/err")" -eq 1 ] || fail "'$args' did not give one line of error: $(cat "$TMP/err")"
+  word=${args##* }; word=${word#--}
+  grep -qF -- "$word" "$TMP/err" || fail "'$args': the error does not name '$word': $(cat "$TMP/err")"
+done
+[ -z "$(ls -A "$HOME")" ] || fail "a refused command line wrote into HOME: $(ls -A "$HOME")"
+
+[ "$failures" -eq 0 ] && echo "command line: all checks passed"
+exit "$((failures > 0))"

@@ -1,0 +1,67 @@
+#include "app/settings_location.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tokivu {
+namespace {
+
+struct PlaceCase {
+    const char* what;
+    bool iniBeside;
+    bool writable;
+    const char* xdgConfigHome;
+    const char* home;
+    const char* expected;
+};
+
+TEST(SettingsLocation, PortableCopiesKeepTheirFilesBesideThemselvesInstalledOnesUseTheConfigFolder) {
+    const PlaceCase cases[] = {
+        {"settings already beside a read-only program", true, false, "/cfg", "/home/u", "/opt/clock/"},
+        {"a writable program folder", false, true, "/cfg", "/home/u", "/opt/clock/"},
+        {"installed, XDG_CONFIG_HOME set", false, false, "/cfg", "/home/u", "/cfg/tokivu/"},
+        {"installed, XDG_CONFIG_HOME with a trailing slash", false, false, "/cfg/", "/home/u", "/cfg/tokivu/"},
+        {"installed, XDG_CONFIG_HOME unset", false, false, "", "/home/u", "/home/u/.config/tokivu/"},
+        {"installed, a relative XDG_CONFIG_HOME is ignored", false, false, "cfg", "/home/u/",
+         "/home/u/.config/tokivu/"},
+        {"installed, HOME is the root folder", false, false, "", "/", "/.config/tokivu/"},
+        {"installed, neither variable set", false, false, "", "", "/opt/clock/"},
+    };
+    for (const PlaceCase& c : cases) {
+        SettingsPlaceFacts facts{"/opt/clock/", c.iniBeside, c.writable, c.xdgConfigHome, c.home};
+        EXPECT_EQ(ChooseSettingsFolder(facts), c.expected) << c.what;
+    }
+}
+
+TEST(SettingsLocation, TheConfigRootIsMadePrivateAndTheClocksFolderUnderItOrdinary) {
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("tokivu-location-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    const std::string root = (base / "home" / ".config").string();
+    ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    const mode_t mask = ::umask(022);
+
+    MakeUserFolder(root + "/tokivu/");
+    struct stat info {};
+    ASSERT_EQ(::stat(root.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((root + "/tokivu").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    // An existing folder is left as it is.
+    ::chmod((root + "/tokivu").c_str(), 0750);
+    MakeUserFolder(root + "/tokivu");
+    ASSERT_EQ(::stat((root + "/tokivu").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0750u);
+
+    ::umask(mask);
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(base);
+}
+
+}  // namespace
+}  // namespace tokivu

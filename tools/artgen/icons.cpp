@@ -1,0 +1,175 @@
+#include "icons.h"
+
+#include "render.h"
+#include "svg_prep.h"
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+namespace artgen {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the icon is cut from: pose 6's first scene, where she faces the
+// viewer, with the eyes of sprite frame 3 and a closed mouth. The square's
+// corner is on a multiple of 8 so that every smaller size crops whole pixels.
+constexpr int kIconPose = 6;
+constexpr int kIconScene = 11;
+constexpr int kCropLeft = 424, kCropTop = 32;
+constexpr std::string_view kIconEyes = "eyes-open", kIconMouth = "mouth-closed";
+constexpr std::uint8_t kOutlineEntry = 1;  // near-black, the hair's outline
+
+// The window's hexagon, fitted to a square of side 1 and centred in it.
+struct Point {
+    double x, y;
+};
+std::array<Point, 6> hexagon(double side) {
+    const double w = tokivu::ClockWidth, h = tokivu::ClockHeight, k = side / w, top = (side - h * k) / 2;
+    const std::array<Point, 6> window = {{{47, 0}, {142, 0}, {189, 81}, {141, 163}, {48, 163}, {0, 81}}};
+    std::array<Point, 6> out{};
+    for (std::size_t i = 0; i < window.size(); ++i) out[i] = {window[i].x * k, top + window[i].y * k};
+    return out;
+}
+
+bool insideHexagon(const std::array<Point, 6>& hex, double x, double y) {
+    bool inside = false;
+    for (std::size_t i = 0, j = hex.size() - 1; i < hex.size(); j = i++)
+        if ((hex[i].y > y) != (hex[j].y > y) &&
+            x < (hex[j].x - hex[i].x) * (y - hex[i].y) / (hex[j].y - hex[i].y) + hex[i].x)
+            inside = !inside;
+    return inside;
+}
+
+// A straight alpha picture: colour table entries, or nothing outside the hexagon.
+struct IconPixels {
+    int size = 0;
+    std::vector<int> entry;  // -1: transparent
+};
+
+// Masks the square to the hexagon (by pixel centres) and draws its edge pixels in the outline colour.
+IconPixels cutHexagon(const IndexImage& square) {
+    const int n = square.width;
+    const auto hex = hexagon(n);
+    IconPixels icon{n, std::vector<int>(static_cast<std::size_t>(n) * n, -1)};
+    const auto in = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < n && y < n && insideHexagon(hex, x + 0.5, y + 0.5);
+    };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (!in(x, y)) continue;
+            const bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+            icon.entry[static_cast<std::size_t>(y) * n + x] = edge ? kOutlineEntry : square.at(x, y);
+        }
+    return icon;
+}
+
+IconPixels enlarge(const IconPixels& icon, int factor) {
+    const int n = icon.size * factor;
+    IconPixels out{n, std::vector<int>(static_cast<std::size_t>(n) * n)};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            out.entry[static_cast<std::size_t>(y) * n + x] =
+                icon.entry[static_cast<std::size_t>(y / factor) * icon.size + x / factor];
+    return out;
+}
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::vector<std::uint8_t> encodePng(const IconPixels& icon, const std::array<Rgb, 16>& colours) {
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, icon.size, icon.size), &cairo_surface_destroy);
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    for (int y = 0; y < icon.size; ++y)
+        for (int x = 0; x < icon.size; ++x) {
+            const int e = icon.entry[static_cast<std::size_t>(y) * icon.size + x];
+            std::uint32_t argb = 0;  // fully transparent
+            if (e >= 0) {
+                const Rgb c = colours[static_cast<std::size_t>(e)];
+                argb = 0xff000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+            }
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x] = argb;
+        }
+    cairo_surface_mark_dirty(s.get());
+    std::vector<std::uint8_t> bytes;
+    if (cairo_surface_write_to_png_stream(s.get(), appendBytes, &bytes) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot encode an icon as PNG");
+    return bytes;
+}
+
+std::string hexColour(Rgb c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
+// The same cut as vectors: the prepared pose drawn 1:1 behind a hexagon clip.
+std::string scalableIcon(const std::string& preparedPose, const std::array<Rgb, 16>& colours) {
+    const auto hex = hexagon(kIconArtSize);
+    std::ostringstream points;
+    for (const Point& p : hex) points << (&p == hex.data() ? "" : " ") << p.x << ',' << p.y;
+    const std::size_t root = preparedPose.find("<svg");
+    if (root == std::string::npos) throw SvgError("no <svg> element");
+    const int n = kIconArtSize;
+    std::ostringstream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << n << "\" height=\"" << n << "\" viewBox=\"0 0 "
+        << n << ' ' << n << "\">\n"
+        << "<defs><clipPath id=\"icon-hexagon\"><polygon points=\"" << points.str()
+        << "\"/></clipPath></defs>\n"
+        << "<g clip-path=\"url(#icon-hexagon)\"><g transform=\"translate(" << -kCropLeft << ' ' << -kCropTop
+        << ")\">\n"
+        << preparedPose.substr(root) << "\n</g></g>\n"
+        << "<polygon points=\"" << points.str() << "\" fill=\"none\" stroke=\"" << hexColour(colours[kOutlineEntry])
+        << "\" stroke-width=\"2\"/>\n"
+        << "</svg>\n";
+    return svg.str();
+}
+
+}  // namespace
+
+bool buildIcons(const ArtSources& art, std::vector<IconFile>& out, Report& report) {
+    const std::string fileName = "pose" + std::to_string(kIconPose) + ".svg";
+    const fs::path file = art.dir / fileName;
+    if (!fs::exists(file)) {
+        report.warn(fileName + " does not exist yet: the icons are not generated");
+        return false;
+    }
+    const PoseDef& pose = kPoses[kIconPose - 1];
+    const std::string svg = readText(file);
+    const std::string prepared =
+        prepareSvg(svg, art.sharedDefs,
+                   hiddenLayers(svg, "scene-X" + std::to_string(kIconScene), kIconEyes, kIconMouth));
+    const auto colours = tableColours(pose.table);
+
+    IconPixels pixelArt;
+    for (int size : kIconSizes) {
+        if (size > kIconArtSize) {
+            out.push_back({"icon-" + std::to_string(size) + ".png",
+                           encodePng(enlarge(pixelArt, size / kIconArtSize), colours)});
+            continue;
+        }
+        // Each size is drawn at its own resolution, then held to the pose's colours.
+        const RgbImage render = renderSvg(prepared, kSceneWidth * size / kIconArtSize,
+                                          kSceneHeight * size / kIconArtSize, backgroundFor(pose.table));
+        const int left = kCropLeft * size / kIconArtSize, top = kCropTop * size / kIconArtSize;
+        Quantiser q = quantiserFor(art, pose.table);
+        const IconPixels icon = cutHexagon(q.quantise(render, 0, 0).crop({left, top, left + size, top + size}));
+        if (size == kIconArtSize) pixelArt = icon;
+        out.push_back({"icon-" + std::to_string(size) + ".png", encodePng(icon, colours)});
+    }
+    const std::string vector = scalableIcon(prepared, colours);
+    out.push_back({"icon.svg", std::vector<std::uint8_t>(vector.begin(), vector.end())});
+    report.note("icons: pose" + std::to_string(kIconPose) + " scene X" + std::to_string(kIconScene) + ", " +
+                std::to_string(kIconSizes.size()) + " sizes and the scalable one");
+    return true;
+}
+
+}  // namespace artgen
