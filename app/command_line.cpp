@@ -20,10 +20,13 @@ namespace tokivu {
 
 namespace {
 void PrintOut(const QString& text) { std::fputs(text.toLocal8Bit().constData(), stdout); }
-void PrintError(const QString& text) { std::fputs(("tokivu: " + text + "\n").toLocal8Bit().constData(), stderr); }
+void PrintError(const QString& text) {
+    std::fputs(("tokivu: " + text + "\n").toLocal8Bit().constData(), stderr);
+}
 
 QString AutostartEntryPath() {
-    return QString::fromStdString(ConfigHome()) + "/autostart/" + QString::fromLatin1(ApplicationId) + ".desktop";
+    return QString::fromStdString(ConfigHome()) + "/autostart/" + QString::fromLatin1(ApplicationId) +
+           ".desktop";
 }
 
 // The program's path as an Exec value: quoted, with the characters the
@@ -59,15 +62,16 @@ int SetAutostart(bool on) {
     MakeUserFolder(QFileInfo(path).path().toStdString());
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(QStringLiteral("[Desktop Entry]\n"
-                                  "Type=Application\n"
-                                  "Name=PUVELIchan Clock\n"
-                                  "Comment=A character clock in a hexagon window\n"
-                                  "Exec=%1\n"
-                                  "Icon=%2\n"
-                                  "Terminal=false\n")
-                       .arg(ExecValue(QCoreApplication::applicationFilePath()), QString::fromLatin1(ApplicationId))
-                       .toUtf8());
+        file.write(
+            QStringLiteral("[Desktop Entry]\n"
+                           "Type=Application\n"
+                           "Name=PUVELIchan Clock\n"
+                           "Comment=A character clock in a hexagon window\n"
+                           "Exec=%1\n"
+                           "Icon=%2\n"
+                           "Terminal=false\n")
+                .arg(ExecValue(QCoreApplication::applicationFilePath()), QString::fromLatin1(ApplicationId))
+                .toUtf8());
     }
     if (!file.commit()) {
         PrintError("cannot write " + path + ": " + file.errorString());

@@ -4,7 +4,7 @@
 namespace tokivu {
 
 // Exit statuses of the command line.
-inline constexpr int ExitFailure = 1;     // an asked-for change could not be made
+inline constexpr int ExitFailure = 1;  // an asked-for change could not be made
 inline constexpr int ExitBadArguments = 2;
 
 // Handles --help, --version and --autostart, which answer and end the

@@ -24,7 +24,8 @@ TEST(SettingsLocation, PortableCopiesKeepTheirFilesBesideThemselvesInstalledOnes
         {"settings already beside a read-only program", true, false, "/cfg", "/home/u", "/opt/clock/"},
         {"a writable program folder", false, true, "/cfg", "/home/u", "/opt/clock/"},
         {"installed, XDG_CONFIG_HOME set", false, false, "/cfg", "/home/u", "/cfg/tokivu/"},
-        {"installed, XDG_CONFIG_HOME with a trailing slash", false, false, "/cfg/", "/home/u", "/cfg/tokivu/"},
+        {"installed, XDG_CONFIG_HOME with a trailing slash", false, false, "/cfg/", "/home/u",
+         "/cfg/tokivu/"},
         {"installed, XDG_CONFIG_HOME unset", false, false, "", "/home/u", "/home/u/.config/tokivu/"},
         {"installed, a relative XDG_CONFIG_HOME is ignored", false, false, "cfg", "/home/u/",
          "/home/u/.config/tokivu/"},
@@ -38,8 +39,8 @@ TEST(SettingsLocation, PortableCopiesKeepTheirFilesBesideThemselvesInstalledOnes
 }
 
 TEST(SettingsLocation, TheConfigRootIsMadePrivateAndTheClocksFolderUnderItOrdinary) {
-    const auto base = std::filesystem::temp_directory_path() /
-                      ("tokivu-location-" + std::to_string(::getpid()));
+    const auto base =
+        std::filesystem::temp_directory_path() / ("tokivu-location-" + std::to_string(::getpid()));
     std::filesystem::remove_all(base);
     std::filesystem::create_directories(base);
     const std::string root = (base / "home" / ".config").string();

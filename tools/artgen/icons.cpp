@@ -19,7 +19,7 @@ namespace {
 // corner is on a multiple of 8 so that every smaller size crops whole pixels.
 constexpr int kIconPose = 6;
 constexpr int kIconScene = 11;
-constexpr int kCropLeft = 424, kCropTop = 32;
+constexpr int kCropLeft = 416, kCropTop = 24;
 constexpr std::string_view kIconEyes = "eyes-open", kIconMouth = "mouth-closed";
 constexpr std::uint8_t kOutlineEntry = 1;  // near-black, the hair's outline
 
@@ -120,15 +120,15 @@ std::string scalableIcon(const std::string& preparedPose, const std::array<Rgb, 
     if (root == std::string::npos) throw SvgError("no <svg> element");
     const int n = kIconArtSize;
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << n << "\" height=\"" << n << "\" viewBox=\"0 0 "
-        << n << ' ' << n << "\">\n"
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << n << "\" height=\"" << n
+        << "\" viewBox=\"0 0 " << n << ' ' << n << "\">\n"
         << "<defs><clipPath id=\"icon-hexagon\"><polygon points=\"" << points.str()
         << "\"/></clipPath></defs>\n"
         << "<g clip-path=\"url(#icon-hexagon)\"><g transform=\"translate(" << -kCropLeft << ' ' << -kCropTop
         << ")\">\n"
         << preparedPose.substr(root) << "\n</g></g>\n"
-        << "<polygon points=\"" << points.str() << "\" fill=\"none\" stroke=\"" << hexColour(colours[kOutlineEntry])
-        << "\" stroke-width=\"2\"/>\n"
+        << "<polygon points=\"" << points.str() << "\" fill=\"none\" stroke=\""
+        << hexColour(colours[kOutlineEntry]) << "\" stroke-width=\"2\"/>\n"
         << "</svg>\n";
     return svg.str();
 }
@@ -156,12 +156,14 @@ bool buildIcons(const ArtSources& art, std::vector<IconFile>& out, Report& repor
                            encodePng(enlarge(pixelArt, size / kIconArtSize), colours)});
             continue;
         }
-        // Each size is drawn at its own resolution, then held to the pose's colours.
+        // Each size is drawn at its own resolution, then held to the pose's
+        // colours; below the clock's own scale a dither pattern is only noise.
         const RgbImage render = renderSvg(prepared, kSceneWidth * size / kIconArtSize,
                                           kSceneHeight * size / kIconArtSize, backgroundFor(pose.table));
         const int left = kCropLeft * size / kIconArtSize, top = kCropTop * size / kIconArtSize;
-        Quantiser q = quantiserFor(art, pose.table);
-        const IconPixels icon = cutHexagon(q.quantise(render, 0, 0).crop({left, top, left + size, top + size}));
+        Quantiser q = size == kIconArtSize ? quantiserFor(art, pose.table) : Quantiser(colours, {});
+        const IconPixels icon =
+            cutHexagon(q.quantise(render, 0, 0).crop({left, top, left + size, top + size}));
         if (size == kIconArtSize) pixelArt = icon;
         out.push_back({"icon-" + std::to_string(size) + ".png", encodePng(icon, colours)});
     }
