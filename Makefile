@@ -2,10 +2,11 @@
 # make test  - set up, build and run every test (what CI runs)
 # make art   - rebuild the pictures, sounds and contact sheet from art/
 # make bench - frame benchmark and the running window's CPU and memory
+# make package - the Debian package build/tokivu_<version>_<arch>.deb
 
 BUILD ?= build
 
-.PHONY: run test art bench setup build
+.PHONY: run test art bench setup build package
 
 setup:
 	@bash tools/setup.sh
@@ -35,3 +36,6 @@ art: setup
 bench: build
 	@$(BUILD)/bench/tokivu-bench
 	@bash bench/window_usage.sh $(BUILD)/tokivu
+
+package: build
+	@cmake --build $(BUILD) --target package

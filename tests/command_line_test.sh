@@ -18,10 +18,10 @@ mkdir -p "$BIN"
 cp "$1" "$BIN/tokivu"
 chmod 555 "$BIN"
 export HOME="$TMP/home"
-mkdir -p "$HOME"
+mkdir -p "$HOME" "$TMP/cfg"
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-  chown 65534:65534 "$HOME"
+  chown 65534:65534 "$HOME" "$TMP/cfg"
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 fi
 tokivu() { "${as_user[@]}" "$BIN/tokivu" "$@"; }
@@ -59,7 +59,7 @@ tokivu --autostart off >/dev/null || fail "--autostart off did not exit 0"
 tokivu --autostart off >/dev/null || fail "--autostart off without an entry did not exit 0"
 XDG_CONFIG_HOME="$TMP/cfg" "${as_user[@]}" "$BIN/tokivu" --autostart on >/dev/null
 [ -f "$TMP/cfg/autostart/io.github.tokivu.Clock.desktop" ] || fail "--autostart on ignored XDG_CONFIG_HOME"
-rm -rf "$TMP/cfg" "$HOME/.config"
+rm -rf "$TMP/cfg/autostart" "$HOME/.config"
 
 # What it refuses: one line naming it, status 2, nothing written.
 for args in "--frobnicate" "--autostart maybe" "--autostart" "stray" "--autostart on --frobnicate"; do

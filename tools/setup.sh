@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox imagemagick
   pulseaudio pulseaudio-utils python3
+  desktop-file-utils appstream lintian dpkg-dev file man-db
 )
 
 missing=()
