@@ -47,8 +47,9 @@ if [ -f "$deb" ]; then
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
   grep -q "libqt6widgets6" <<<"$depends" || fail "the package's dependencies were not computed"
-  dpkg-deb -c "$deb" | grep -q " ./usr/bin/tokivu$" || fail "the package holds no /usr/bin/tokivu"
-  lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian found errors"
+  contents=$(dpkg-deb -c "$deb")
+  grep -q " ./usr/bin/tokivu$" <<<"$contents" || fail "the package holds no /usr/bin/tokivu"
+  lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian found errors"
 fi
 
 [ "$failures" -eq 0 ] && echo "installed files and package: all checks passed"

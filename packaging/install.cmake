@@ -39,12 +39,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "character clock in a hexagon window")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "character clock in a hexagon window
- PUVELIchan Clock shows one small hexagon window that stays above the others,
- with one of sixteen illustrations of a young woman with long dark hair. The
- scenes change by themselves, she blinks and talks, and analog hands, the time
- and a countdown with an alarm are drawn over her.")
+# The summary is the package's synopsis line; this is the text under it.
+set(CPACK_PACKAGE_DESCRIPTION
+    "PUVELIchan Clock shows one small hexagon window that stays above the others,
+with one of sixteen illustrations of a young woman with long dark hair. The
+scenes change by themselves, she blinks and talks, and analog hands, the time
+and a countdown with an alarm are drawn over her.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The PUVELIchan Clock developers <tokivu@users.noreply.github.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
