@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 namespace artgen {
@@ -111,22 +112,78 @@ std::string hexColour(Rgb c) {
     return text;
 }
 
-// The same cut as vectors: the prepared pose drawn 1:1 behind a hexagon clip.
-std::string scalableIcon(const std::string& preparedPose, const std::array<Rgb, 16>& colours) {
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Removes the <g> element that carries the id. The pictures hide layers with
+// a style rule; an icon renderer may ignore styles (Qt's SVG module does), so
+// the icon must not hold them at all.
+std::string withoutGroup(std::string svg, const std::string& id) {
+    const std::string attribute = "id=\"" + id + "\"";
+    std::size_t at = svg.find(attribute);
+    while (at != std::string::npos && !isSpace(svg[at - 1])) at = svg.find(attribute, at + 1);
+    if (at == std::string::npos) return svg;
+    const std::size_t start = svg.rfind("<g", at);
+    if (start == std::string::npos || !isSpace(svg[start + 2]) || svg.find('>', start) < at)
+        throw SvgError("layer " + id + " is not a <g> element");
+    std::size_t pos = svg.find('>', at) + 1;
+    int depth = svg[pos - 2] == '/' ? 0 : 1;
+    while (depth > 0) {
+        pos = svg.find('<', pos);
+        if (pos == std::string::npos) throw SvgError("layer " + id + " is not closed");
+        if (svg.compare(pos, 4, "<!--") == 0) {
+            pos = svg.find("-->", pos) + 3;
+        } else if (svg.compare(pos, 4, "</g>") == 0 ||
+                   (svg.compare(pos, 3, "</g") == 0 && isSpace(svg[pos + 3]))) {
+            --depth;
+            pos = svg.find('>', pos) + 1;
+        } else {
+            const bool group =
+                svg.compare(pos, 2, "<g") == 0 && (isSpace(svg[pos + 2]) || svg[pos + 2] == '>');
+            pos = svg.find('>', pos) + 1;
+            if (group && svg[pos - 2] != '/') ++depth;
+        }
+    }
+    svg.erase(start, pos - start);
+    return svg;
+}
+
+// The same cut as vectors: the pose's drawing moved under a hexagon clip, in
+// plain SVG 1.1 (no nested <svg>, no styles deciding what shows, xlink:href),
+// so that every icon renderer draws it alike.
+std::string scalableIcon(std::string pose, const std::vector<std::string>& hidden,
+                         const std::array<Rgb, 16>& colours) {
+    for (const std::string& id : hidden) pose = withoutGroup(std::move(pose), id);
+    pose = replaceAll(std::move(pose), " href=\"#", " xlink:href=\"#");
+    pose = replaceAll(std::move(pose), "\nhref=\"#", "\nxlink:href=\"#");
+
+    const std::size_t root = pose.find("<svg");
+    const std::size_t close = pose.rfind("</svg>");
+    if (root == std::string::npos || close == std::string::npos) throw SvgError("no <svg> element");
+    const std::size_t content = pose.find('>', root) + 1;
+    std::string namespaces = " xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+    static const std::regex prefixRe("xmlns:([A-Za-z_][-A-Za-z0-9_.]*)=\"[^\"]*\"");
+    const std::string rootTag = pose.substr(root, content - root);
+    for (auto it = std::sregex_iterator(rootTag.begin(), rootTag.end(), prefixRe);
+         it != std::sregex_iterator(); ++it)
+        if ((*it)[1] != "xlink") namespaces += " " + it->str();
+
     const auto hex = hexagon(kIconArtSize);
     std::ostringstream points;
     for (const Point& p : hex) points << (&p == hex.data() ? "" : " ") << p.x << ',' << p.y;
-    const std::size_t root = preparedPose.find("<svg");
-    if (root == std::string::npos) throw SvgError("no <svg> element");
     const int n = kIconArtSize;
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << n << "\" height=\"" << n
-        << "\" viewBox=\"0 0 " << n << ' ' << n << "\">\n"
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\"" << namespaces << " width=\"" << n << "\" height=\""
+        << n << "\" viewBox=\"0 0 " << n << ' ' << n << "\">\n"
         << "<defs><clipPath id=\"icon-hexagon\"><polygon points=\"" << points.str()
         << "\"/></clipPath></defs>\n"
         << "<g clip-path=\"url(#icon-hexagon)\"><g transform=\"translate(" << -kCropLeft << ' ' << -kCropTop
-        << ")\">\n"
-        << preparedPose.substr(root) << "\n</g></g>\n"
+        << ")\">" << pose.substr(content, close - content) << "</g></g>\n"
         << "<polygon points=\"" << points.str() << "\" fill=\"none\" stroke=\""
         << hexColour(colours[kOutlineEntry]) << "\" stroke-width=\"2\"/>\n"
         << "</svg>\n";
@@ -144,9 +201,9 @@ bool buildIcons(const ArtSources& art, std::vector<IconFile>& out, Report& repor
     }
     const PoseDef& pose = kPoses[kIconPose - 1];
     const std::string svg = readText(file);
-    const std::string prepared =
-        prepareSvg(svg, art.sharedDefs,
-                   hiddenLayers(svg, "scene-X" + std::to_string(kIconScene), kIconEyes, kIconMouth));
+    const std::vector<std::string> hidden =
+        hiddenLayers(svg, "scene-X" + std::to_string(kIconScene), kIconEyes, kIconMouth);
+    const std::string prepared = prepareSvg(svg, art.sharedDefs, hidden);
     const auto colours = tableColours(pose.table);
 
     IconPixels pixelArt;
@@ -167,7 +224,7 @@ bool buildIcons(const ArtSources& art, std::vector<IconFile>& out, Report& repor
         if (size == kIconArtSize) pixelArt = icon;
         out.push_back({"icon-" + std::to_string(size) + ".png", encodePng(icon, colours)});
     }
-    const std::string vector = scalableIcon(prepared, colours);
+    const std::string vector = scalableIcon(prepareSvg(svg, art.sharedDefs, {}), hidden, colours);
     out.push_back({"icon.svg", std::vector<std::uint8_t>(vector.begin(), vector.end())});
     report.note("icons: pose" + std::to_string(kIconPose) + " scene X" + std::to_string(kIconScene) + ", " +
                 std::to_string(kIconSizes.size()) + " sizes and the scalable one");
