@@ -6,7 +6,7 @@ set -euo pipefail
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CONFIG_HOME
 
 TMP=$(mktemp -d /tmp/tokivu-cli.XXXXXX)
-trap 'rm -rf "$TMP"' EXIT
+trap 'chmod -R u+w "$TMP"; rm -rf "$TMP"' EXIT
 chmod 755 "$TMP"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

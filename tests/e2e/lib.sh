@@ -11,6 +11,7 @@ e2e_cleanup() {
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   pulseaudio --kill 2>/dev/null || true
   wait 2>/dev/null || true
+  chmod -R u+w "$E2E_TMP" 2>/dev/null  # a case may leave read-only folders
   rm -rf "$E2E_TMP"
 }
 
