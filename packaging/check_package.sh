@@ -7,6 +7,7 @@ set -euo pipefail
 build=$(realpath "$1")
 version=$2
 id=io.github.tokivu.Clock
+src=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d /tmp/tokivu-package.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -23,7 +24,12 @@ desktop="$prefix/share/applications/$id.desktop" metainfo="$prefix/share/metainf
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches no $id.desktop"
-grep -q "ApplicationId = \"$id\"" "$(dirname "$0")/../app/application_id.h" || fail "the program calls itself otherwise than $id"
+grep -q "ApplicationId = \"$id\"" "$src/../app/application_id.h" || fail "the program calls itself otherwise than $id"
+
+# The texts that name the version by hand follow the project's.
+grep -q "<release version=\"$version\"" "$src/$id.metainfo.xml" || fail "the metainfo has no release $version"
+grep -q "^\.TH TOKIVU 1 .* \"tokivu $version\"" "$src/tokivu.1" || fail "the manual page is not for tokivu $version"
+head -1 "$src/changelog" | grep -qF "tokivu ($version)" || fail "the changelog does not start with $version"
 
 for size in 16 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
