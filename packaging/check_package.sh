@@ -53,6 +53,7 @@ if [ -f "$deb" ]; then
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
   grep -q "libqt6widgets6" <<<"$depends" || fail "the package's dependencies were not computed"
+  grep -q "fonts-dejavu-extra" <<<"$depends" || fail "the package does not bring the read-outs' font"
   contents=$(dpkg-deb -c "$deb")
   grep -q " ./usr/bin/tokivu$" <<<"$contents" || fail "the package holds no /usr/bin/tokivu"
   lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian found errors"

@@ -52,5 +52,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/tokivu/tokivu)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are what the program links, found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What no linker sees: the read-outs are drawn in DejaVu Sans bold italic
+# (media/buffer_canvas.h), whose face is in the "extra" package.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 include(CPack)
