@@ -43,7 +43,7 @@ start_installed_clock() {
   sleep 1
 }
 
-case_90_installed_clock_keeps_its_settings_in_the_config_folder() {
+case_95_installed_clock_keeps_its_settings_in_the_config_folder() {
   install_clock
   local settings="$INSTALLED_HOME/.config/tokivu/Tokivu.ini"
   start_installed_clock
