@@ -114,6 +114,12 @@ std::optional<int> RunCommandLine(int argc, char* argv[]) {
                        "$XDG_CONFIG_HOME/autostart/); off: no longer. Then exits."),
         QStringLiteral("on|off"));
     parser.addOption(autostart);
+    // A session manager restarts the clock it saved with "-session <id>",
+    // which QApplication takes: let it through.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    QCommandLineOption session(QStringLiteral("session"), QString(), QStringLiteral("id"));
+    session.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(session);
 
     if (!parser.parse(QCoreApplication::arguments())) {
         PrintError(parser.errorText());
