@@ -45,6 +45,8 @@ chmod 555 "$BIN"
 
 out=$(tokivu --version) || fail "--version did not exit 0"
 [[ "$out" =~ ^tokivu\ [0-9]+\.[0-9]+ ]] || fail "--version printed '$out'"
+# A session manager's restart option is Qt's to take, not an error.
+out=$(tokivu -session 10a1b2c3 --version) || fail "-session was refused"
 
 # --autostart on writes a valid entry that starts this program; off removes it.
 entry="$HOME/.config/autostart/io.github.tokivu.Clock.desktop"
