@@ -47,19 +47,21 @@ constexpr const char* PanelTable =
     "ee4499 ffffff";
 
 struct Entry {
-    std::string name;
-    int width, height;
-    std::uint32_t fileSize;
-    const char* table;
+    std::string Name;
+    int Width, Height;
+    std::uint32_t FileSize;
+    const char* Table;
 };
 
-const char* PoseTable(int pose) { return pose == 3 || pose == 4 ? BeddingTable : pose == 7 ? SleepTable : SceneTableColors; }
+const char* PoseTable(int pose) {
+    return pose == 3 || pose == 4 ? BeddingTable : pose == 7 ? SleepTable : SceneTableColors;
+}
 
 struct SetGeometry {
-    int x, y, w, h;
-    std::array<int, 4> eye1, eye2, mouth;  // l, t, r, b in scene coordinates, r and b exclusive
-    int firstScene, sceneCount;
-    std::uint32_t frameFileSize;
+    int X, Y, W, H;
+    std::array<int, 4> Eye1, Eye2, Mouth;  // left, top, right, bottom in scene coordinates; right and bottom exclusive
+    int FirstScene, SceneCount;
+    std::uint32_t FrameFileSize;
 };
 
 const SetGeometry SetGeometries[7] = {
@@ -76,10 +78,10 @@ std::vector<Entry> Catalogue() {
     std::vector<Entry> out;
     for (int set = 1; set <= 7; ++set) {
         const SetGeometry& g = SetGeometries[set - 1];
-        for (int s = 0; s < g.sceneCount; ++s)
-            out.push_back({"X" + std::to_string(g.firstScene + s), 640, 480, 153718, PoseTable(set)});
+        for (int s = 0; s < g.SceneCount; ++s)
+            out.push_back({"X" + std::to_string(g.FirstScene + s), 640, 480, 153718, PoseTable(set)});
         for (int f = 1; f <= 4; ++f)
-            out.push_back({"A" + std::to_string(set * 10 + f), g.w, g.h, g.frameFileSize,
+            out.push_back({"A" + std::to_string(set * 10 + f), g.W, g.H, g.FrameFileSize,
                            set == 2 && f == 4 ? FrameA24Table : PoseTable(set)});
     }
     out.push_back({"Z", 189, 163, 15766, PanelTable});
@@ -87,10 +89,10 @@ std::vector<Entry> Catalogue() {
 }
 
 struct Bitmap {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> index;  // top row first
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Index;  // top row first
 
-    int at(int x, int y) const { return index[static_cast<std::size_t>(y) * width + x]; }
+    int At(int x, int y) const { return Index[static_cast<std::size_t>(y) * Width + x]; }
 };
 
 // Decodes the pixel indices; the header itself is checked by its own test.
@@ -98,16 +100,16 @@ Bitmap Decode(const std::string& name) {
     const Bytes b = ReadResource(name + ".bmp");
     Bitmap bmp;
     if (b.size() < 118) return bmp;
-    bmp.width = static_cast<int>(u32(b, 18));
-    bmp.height = static_cast<int>(u32(b, 22));
-    const std::size_t rowSize = (bmp.width * 4 + 31) / 32 * 4;
-    if (b.size() < 118 + rowSize * bmp.height) return {};
-    bmp.index.resize(static_cast<std::size_t>(bmp.width) * bmp.height);
-    for (int y = 0; y < bmp.height; ++y) {
-        const std::size_t row = 118 + rowSize * (bmp.height - 1 - y);
-        for (int x = 0; x < bmp.width; ++x) {
+    bmp.Width = static_cast<int>(u32(b, 18));
+    bmp.Height = static_cast<int>(u32(b, 22));
+    const std::size_t rowSize = (bmp.Width * 4 + 31) / 32 * 4;
+    if (b.size() < 118 + rowSize * bmp.Height) return {};
+    bmp.Index.resize(static_cast<std::size_t>(bmp.Width) * bmp.Height);
+    for (int y = 0; y < bmp.Height; ++y) {
+        const std::size_t row = 118 + rowSize * (bmp.Height - 1 - y);
+        for (int x = 0; x < bmp.Width; ++x) {
             const std::uint8_t pair = b[row + x / 2];
-            bmp.index[static_cast<std::size_t>(y) * bmp.width + x] = x % 2 == 0 ? pair >> 4 : pair & 0x0f;
+            bmp.Index[static_cast<std::size_t>(y) * bmp.Width + x] = x % 2 == 0 ? pair >> 4 : pair & 0x0f;
         }
     }
     return bmp;
@@ -117,26 +119,26 @@ TEST(Resources, EveryBitmapHasItsSizeHeaderAndColourTable) {
     std::uint32_t resolution = 0;
     bool resolutionSeen = false;
     for (const Entry& e : Catalogue()) {
-        SCOPED_TRACE(e.name);
-        const Bytes b = ReadResource(e.name + ".bmp");
-        if (b.size() != e.fileSize) {
-            ADD_FAILURE() << "stored size " << b.size() << ", expected " << e.fileSize;
+        SCOPED_TRACE(e.Name);
+        const Bytes b = ReadResource(e.Name + ".bmp");
+        if (b.size() != e.FileSize) {
+            ADD_FAILURE() << "stored size " << b.size() << ", expected " << e.FileSize;
             continue;
         }
-        const std::uint32_t rowSize = (e.width * 4 + 31) / 32 * 4;
+        const std::uint32_t rowSize = (e.Width * 4 + 31) / 32 * 4;
 
         EXPECT_EQ(b[0], 'B');
         EXPECT_EQ(b[1], 'M');
-        EXPECT_EQ(u32(b, 2), e.fileSize);
+        EXPECT_EQ(u32(b, 2), e.FileSize);
         EXPECT_EQ(u32(b, 6), 0u);
         EXPECT_EQ(u32(b, 10), 118u);
         EXPECT_EQ(u32(b, 14), 40u);
-        EXPECT_EQ(u32(b, 18), static_cast<std::uint32_t>(e.width));
-        EXPECT_EQ(u32(b, 22), static_cast<std::uint32_t>(e.height));
+        EXPECT_EQ(u32(b, 18), static_cast<std::uint32_t>(e.Width));
+        EXPECT_EQ(u32(b, 22), static_cast<std::uint32_t>(e.Height));
         EXPECT_EQ(u16(b, 26), 1u);
         EXPECT_EQ(u16(b, 28), 4u);
         EXPECT_EQ(u32(b, 30), 0u);
-        EXPECT_EQ(u32(b, 34), rowSize * e.height);
+        EXPECT_EQ(u32(b, 34), rowSize * e.Height);
         EXPECT_EQ(u32(b, 38), u32(b, 42));
         if (!resolutionSeen) {
             resolution = u32(b, 38);
@@ -147,7 +149,7 @@ TEST(Resources, EveryBitmapHasItsSizeHeaderAndColourTable) {
         EXPECT_EQ(u32(b, 46), 16u);
         EXPECT_EQ(u32(b, 50), 0u);
 
-        std::istringstream colours(e.table);
+        std::istringstream colours(e.Table);
         for (int i = 0; i < 16; ++i) {
             std::string hex;
             colours >> hex;
@@ -160,8 +162,8 @@ TEST(Resources, EveryBitmapHasItsSizeHeaderAndColourTable) {
         // Left pixel in the high nibble: in an odd-width row the last pixel's
         // partner nibble is padding, and all padding is zero.
         int dirtyPadding = 0;
-        for (int y = 0; y < e.height; ++y)
-            for (std::uint32_t nibble = e.width; nibble < rowSize * 2; ++nibble) {
+        for (int y = 0; y < e.Height; ++y)
+            for (std::uint32_t nibble = e.Width; nibble < rowSize * 2; ++nibble) {
                 const std::uint8_t byte = b[118 + y * rowSize + nibble / 2];
                 dirtyPadding += (nibble % 2 == 0 ? byte >> 4 : byte & 0x0f) != 0;
             }
@@ -174,16 +176,16 @@ void CheckSpriteSet(int set) {
     std::array<Bitmap, 4> frames;
     for (int f = 0; f < 4; ++f) {
         frames[f] = Decode("A" + std::to_string(set * 10 + f + 1));
-        ASSERT_EQ(frames[f].index.size(), static_cast<std::size_t>(g.w * g.h)) << "frame " << f + 1;
+        ASSERT_EQ(frames[f].Index.size(), static_cast<std::size_t>(g.W * g.H)) << "frame " << f + 1;
     }
 
-    for (int s = 0; s < g.sceneCount; ++s) {
-        const std::string name = "X" + std::to_string(g.firstScene + s);
+    for (int s = 0; s < g.SceneCount; ++s) {
+        const std::string name = "X" + std::to_string(g.FirstScene + s);
         const Bitmap scene = Decode(name);
-        ASSERT_EQ(scene.index.size(), 640u * 480u) << name;
+        ASSERT_EQ(scene.Index.size(), 640u * 480u) << name;
         int differing = 0;
-        for (int y = 0; y < g.h; ++y)
-            for (int x = 0; x < g.w; ++x) differing += scene.at(g.x + x, g.y + y) != frames[0].at(x, y);
+        for (int y = 0; y < g.H; ++y)
+            for (int x = 0; x < g.W; ++x) differing += scene.At(g.X + x, g.Y + y) != frames[0].At(x, y);
         EXPECT_EQ(differing, 0) << name << " and frame 1 differ inside the sprite area";
     }
 
@@ -198,14 +200,14 @@ void CheckSpriteSet(int set) {
         SCOPED_TRACE("frame " + std::to_string(f + 1));
         const bool a24 = set == 2 && f == 3;
         int outside = 0, eye1 = 0, eye2 = 0, mouth = 0;
-        for (int y = 0; y < g.h; ++y)
-            for (int x = 0; x < g.w; ++x) {
-                if (same(frames[f].at(x, y), frames[0].at(x, y), a24)) continue;
-                const int sx = g.x + x, sy = g.y + y;
-                eye1 += inside(g.eye1, sx, sy);
-                eye2 += inside(g.eye2, sx, sy);
-                mouth += inside(g.mouth, sx, sy);
-                outside += !inside(g.eye1, sx, sy) && !inside(g.eye2, sx, sy) && !inside(g.mouth, sx, sy);
+        for (int y = 0; y < g.H; ++y)
+            for (int x = 0; x < g.W; ++x) {
+                if (same(frames[f].At(x, y), frames[0].At(x, y), a24)) continue;
+                const int sx = g.X + x, sy = g.Y + y;
+                eye1 += inside(g.Eye1, sx, sy);
+                eye2 += inside(g.Eye2, sx, sy);
+                mouth += inside(g.Mouth, sx, sy);
+                outside += !inside(g.Eye1, sx, sy) && !inside(g.Eye2, sx, sy) && !inside(g.Mouth, sx, sy);
             }
         EXPECT_EQ(outside, 0);
         EXPECT_GE(mouth, 3) << "the mouth changes visibly";
@@ -216,7 +218,7 @@ void CheckSpriteSet(int set) {
             EXPECT_EQ(eye1 + eye2, 0) << "frame 4 keeps frame 1's eyes";
         }
         if (a24) {
-            EXPECT_EQ(std::count(frames[f].index.begin(), frames[f].index.end(), 1), 0)
+            EXPECT_EQ(std::count(frames[f].Index.begin(), frames[f].Index.end(), 1), 0)
                 << "A24 draws its darkest lines with entry 0";
         }
     }
@@ -231,19 +233,19 @@ TEST(Resources, SpriteFramesAreCropsOfTheirScenesChangingOnlyTheFace) {
 
 TEST(Resources, PanelCornersAreBlackAndEveryClickZoneIsOnAButton) {
     const Bitmap z = Decode("Z");
-    ASSERT_EQ(z.index.size(), 189u * 163u);
+    ASSERT_EQ(z.Index.size(), 189u * 163u);
     for (const auto& [cx, cy] : {std::pair{0, 0}, {188, 0}, {0, 162}, {188, 162}})
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx) {
                 const int x = cx + dx, y = cy + dy;
                 if (x >= 0 && y >= 0 && x < 189 && y < 163) {
-                    EXPECT_EQ(z.at(x, y), 0) << "corner pixel " << x << "," << y;
+                    EXPECT_EQ(z.At(x, y), 0) << "corner pixel " << x << "," << y;
                 }
             }
 
     struct Zone {
-        const char* name;
-        int l, t, r, b;  // inclusive
+        const char* Name;
+        int L, T, R, B;  // inclusive
     };
     const Zone zones[] = {{"END", 105, 4, 126, 20},           {"SOUND", 92, 23, 140, 38},
                           {"minus", 75, 42, 100, 62},         {"bell", 101, 42, 131, 62},
@@ -253,9 +255,9 @@ TEST(Resources, PanelCornersAreBlackAndEveryClickZoneIsOnAButton) {
     constexpr int ButtonEdge = 14;  // ee4499
     for (const Zone& zone : zones) {
         int edge = 0;
-        for (int y = zone.t; y <= zone.b; ++y)
-            for (int x = zone.l; x <= zone.r; ++x) edge += z.at(x, y) == ButtonEdge;
-        EXPECT_GE(edge, 3) << zone.name;
+        for (int y = zone.T; y <= zone.B; ++y)
+            for (int x = zone.L; x <= zone.R; ++x) edge += z.At(x, y) == ButtonEdge;
+        EXPECT_GE(edge, 3) << zone.Name;
     }
 }
 
@@ -287,31 +289,31 @@ Bytes WaveHeader(std::uint32_t samples, bool fact, bool pad) {
 }
 
 struct Sound {
-    Bytes file;
-    std::vector<int> samples;  // signed, 0 = silence
+    Bytes File;
+    std::vector<int> Samples;  // signed, 0 = silence
 
-    Sound(const std::string& name, std::size_t offset, std::size_t count) : file(ReadResource(name)) {
-        for (std::size_t i = offset; i < offset + count && i < file.size(); ++i)
-            samples.push_back(file[i] - 128);
+    Sound(const std::string& name, std::size_t offset, std::size_t count) : File(ReadResource(name)) {
+        for (std::size_t i = offset; i < offset + count && i < File.size(); ++i)
+            Samples.push_back(File[i] - 128);
     }
-    static std::size_t at(double seconds) { return static_cast<std::size_t>(std::lround(seconds * 22050)); }
-    int peak(double from, double to) const {
+    static std::size_t At(double seconds) { return static_cast<std::size_t>(std::lround(seconds * 22050)); }
+    int Peak(double from, double to) const {
         int p = 0;
-        for (std::size_t i = at(from); i < at(to) && i < samples.size(); ++i)
-            p = std::max(p, std::abs(samples[i]));
+        for (std::size_t i = At(from); i < At(to) && i < Samples.size(); ++i)
+            p = std::max(p, std::abs(Samples[i]));
         return p;
     }
     // Share of the energy between lo and hi Hz, over samples [from, to).
-    double bandShare(double from, double to, double lo, double hi) const {
-        const std::size_t a = at(from), n = at(to) - a;
+    double BandShare(double from, double to, double lo, double hi) const {
+        const std::size_t a = At(from), n = At(to) - a;
         double band = 0, total = 0;
         for (std::size_t k = 1; k < n / 2; ++k) {
             double re = 0, im = 0;
             for (std::size_t i = 0; i < n; ++i) {
                 const double phase =
                     2 * std::numbers::pi * static_cast<double>(k * i) / static_cast<double>(n);
-                re += samples[a + i] * std::cos(phase);
-                im += samples[a + i] * std::sin(phase);
+                re += Samples[a + i] * std::cos(phase);
+                im += Samples[a + i] * std::sin(phase);
             }
             const double e = re * re + im * im, f = k * 22050.0 / n;
             total += e;
@@ -323,41 +325,41 @@ struct Sound {
 
 TEST(Resources, TickTockIsATickAndASofterTockInSilence) {
     const Sound tick("PBC0.wav", 56, 12289);
-    ASSERT_EQ(tick.file.size(), 12346u);
-    EXPECT_EQ(Bytes(tick.file.begin(), tick.file.begin() + 56), WaveHeader(12289, true, true));
-    EXPECT_EQ(tick.file[12345], 0) << "fill byte";
-    ASSERT_EQ(tick.samples.size(), 12289u);
+    ASSERT_EQ(tick.File.size(), 12346u);
+    EXPECT_EQ(Bytes(tick.File.begin(), tick.File.begin() + 56), WaveHeader(12289, true, true));
+    EXPECT_EQ(tick.File[12345], 0) << "fill byte";
+    ASSERT_EQ(tick.Samples.size(), 12289u);
 
-    EXPECT_NEAR(tick.peak(0, 0.030), 24, 2);
-    EXPECT_GT(tick.bandShare(0, 0.025, 700, 2000), 0.6) << "a knock, not a hiss or a thump";
-    EXPECT_NEAR(tick.peak(0.267, 0.281), 12, 2);
-    EXPECT_GT(tick.peak(0.533, 0.5573), 0) << "the faint catch before the next tick";
-    EXPECT_LE(tick.peak(0.533, 0.5573), 3);
+    EXPECT_NEAR(tick.Peak(0, 0.030), 24, 2);
+    EXPECT_GT(tick.BandShare(0, 0.025, 700, 2000), 0.6) << "a knock, not a hiss or a thump";
+    EXPECT_NEAR(tick.Peak(0.267, 0.281), 12, 2);
+    EXPECT_GT(tick.Peak(0.533, 0.5573), 0) << "the faint catch before the next tick";
+    EXPECT_LE(tick.Peak(0.533, 0.5573), 3);
 
     // Exact silence between the sounds keeps the loop even and clean.
     for (const auto& [from, to] : {std::pair{30, 267}, {281, 533}})
-        EXPECT_EQ(tick.peak(from / 1000.0, to / 1000.0), 0) << from << ".." << to << " ms";
+        EXPECT_EQ(tick.Peak(from / 1000.0, to / 1000.0), 0) << from << ".." << to << " ms";
 }
 
 TEST(Resources, AlarmUsesFullScaleThenFallsSilent) {
     const Sound alarm("PBC1.wav", 44, 6947);
-    ASSERT_EQ(alarm.file.size(), 6991u);
-    EXPECT_EQ(Bytes(alarm.file.begin(), alarm.file.begin() + 44), WaveHeader(6947, false, false));
-    ASSERT_EQ(alarm.samples.size(), 6947u);
+    ASSERT_EQ(alarm.File.size(), 6991u);
+    EXPECT_EQ(Bytes(alarm.File.begin(), alarm.File.begin() + 44), WaveHeader(6947, false, false));
+    ASSERT_EQ(alarm.Samples.size(), 6947u);
 
     int lowest = 255, highest = 0;
-    for (int s : alarm.samples) {
+    for (int s : alarm.Samples) {
         lowest = std::min(lowest, s + 128);
         highest = std::max(highest, s + 128);
     }
     EXPECT_EQ(lowest, 1);
     EXPECT_EQ(highest, 254);
 
-    EXPECT_GT(alarm.peak(0, 0.010), 40) << "it starts with a click";
-    EXPECT_GT(alarm.peak(0.080, 0.170), alarm.peak(0.220, 0.300)) << "the strong hits come before the fade";
-    EXPECT_EQ(alarm.peak(0.310, 0.315), 0);
+    EXPECT_GT(alarm.Peak(0, 0.010), 40) << "it starts with a click";
+    EXPECT_GT(alarm.Peak(0.080, 0.170), alarm.Peak(0.220, 0.300)) << "the strong hits come before the fade";
+    EXPECT_EQ(alarm.Peak(0.310, 0.315), 0);
     // Bell partials, not white noise: little energy in the hiss above 5 kHz.
-    EXPECT_GT(alarm.bandShare(0.080, 0.170, 1000, 5000), 0.8);
+    EXPECT_GT(alarm.BandShare(0.080, 0.170, 1000, 5000), 0.8);
 }
 
 }  // namespace

@@ -9,6 +9,6 @@
 namespace artgen {
 
 // Pictures missing from the list are drawn as empty frames.
-void writeContactSheet(const std::vector<Picture>& pictures, const std::filesystem::path& png);
+void WriteContactSheet(const std::vector<Picture>& pictures, const std::filesystem::path& png);
 
 }  // namespace artgen

@@ -9,29 +9,29 @@
 namespace artgen {
 
 struct RgbImage {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
+    int Width = 0, Height = 0;
+    std::vector<Rgb> Pixels;
 
     RgbImage() = default;
-    RgbImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h) {}
-    Rgb& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    const Rgb& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    RgbImage(int w, int h) : Width(w), Height(h), Pixels(static_cast<std::size_t>(w) * h) {}
+    Rgb& At(int x, int y) { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+    const Rgb& At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 
 // Pixels as colour table indices (0..15).
 struct IndexImage {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Pixels;
 
     IndexImage() = default;
-    IndexImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h) {}
-    std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    IndexImage(int w, int h) : Width(w), Height(h), Pixels(static_cast<std::size_t>(w) * h) {}
+    std::uint8_t& At(int x, int y) { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+    std::uint8_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 
-    IndexImage crop(const Rect& r) const {
-        IndexImage out(r.width(), r.height());
-        for (int y = 0; y < out.height; ++y)
-            for (int x = 0; x < out.width; ++x) out.at(x, y) = at(r.l + x, r.t + y);
+    IndexImage Crop(const Rect& r) const {
+        IndexImage out(r.Width(), r.Height());
+        for (int y = 0; y < out.Height; ++y)
+            for (int x = 0; x < out.Width; ++x) out.At(x, y) = At(r.L + x, r.T + y);
         return out;
     }
 };

@@ -25,7 +25,7 @@ using namespace artgen;
 
 namespace {
 
-const char* const kHelp = R"(tokivu-artgen: builds the clock's pictures and sounds.
+const char* const HelpText = R"(tokivu-artgen: builds the clock's pictures and sounds.
 
 Generate everything:
   tokivu-artgen --art DIR --out DIR [--sheet FILE.png] [--strict] [--only LIST]
@@ -68,12 +68,12 @@ Exit status: 0 fine, 1 differences or errors, 2 bad arguments or unreadable sour
 )";
 
 struct Options {
-    std::string art, out, sheet, preview, png, show, table, only;
-    bool check = false, strict = false, raw = false, help = false;
-    int frame = 0, scale = 1;
+    std::string Art, Out, Sheet, Preview, Png, Show, Table, Only;
+    bool Check = false, Strict = false, Raw = false, Help = false;
+    int Frame = 0, Scale = 1;
 };
 
-std::vector<std::string> splitList(const std::string& s) {
+std::vector<std::string> SplitList(const std::string& s) {
     std::vector<std::string> out;
     std::stringstream in(s);
     std::string item;
@@ -82,7 +82,7 @@ std::vector<std::string> splitList(const std::string& s) {
     return out;
 }
 
-std::optional<Options> parseArgs(int argc, char** argv) {
+std::optional<Options> ParseArgs(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -96,100 +96,100 @@ std::optional<Options> parseArgs(int argc, char** argv) {
             dst = std::stoi(v);
         };
         if (a == "--help" || a == "-h")
-            o.help = true;
+            o.Help = true;
         else if (a == "--art")
-            value(o.art);
+            value(o.Art);
         else if (a == "--out")
-            value(o.out);
+            value(o.Out);
         else if (a == "--sheet")
-            value(o.sheet);
+            value(o.Sheet);
         else if (a == "--only")
-            value(o.only);
+            value(o.Only);
         else if (a == "--preview")
-            value(o.preview);
+            value(o.Preview);
         else if (a == "--png")
-            value(o.png);
+            value(o.Png);
         else if (a == "--show")
-            value(o.show);
+            value(o.Show);
         else if (a == "--table")
-            value(o.table);
+            value(o.Table);
         else if (a == "--frame")
-            number(o.frame);
+            number(o.Frame);
         else if (a == "--scale")
-            number(o.scale);
+            number(o.Scale);
         else if (a == "--check")
-            o.check = true;
+            o.Check = true;
         else if (a == "--strict")
-            o.strict = true;
+            o.Strict = true;
         else if (a == "--raw")
-            o.raw = true;
+            o.Raw = true;
         else
             throw std::invalid_argument("unknown argument " + a);
     }
     return o;
 }
 
-std::optional<std::vector<std::uint8_t>> readBytes(const fs::path& file) {
+std::optional<std::vector<std::uint8_t>> ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+void WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::optional<TableId> tableByName(const std::string& name) {
-    for (const auto& t : kTables)
-        if (t.name == name) return t.id;
+std::optional<TableId> TableByName(const std::string& name) {
+    for (const auto& t : Tables)
+        if (t.Name == name) return t.Id;
     return std::nullopt;
 }
 
-int poseNumberOf(const fs::path& file) {
+int PoseNumberOf(const fs::path& file) {
     const std::string stem = file.stem().string();
     if (stem.size() == 5 && stem.starts_with("pose") && stem[4] >= '1' && stem[4] <= '7')
         return stem[4] - '0';
     return 0;
 }
 
-int runPreview(const Options& o) {
-    const fs::path file = o.preview;
-    const fs::path artDir = o.art.empty() ? file.parent_path() : fs::path(o.art);
-    const std::string svg = readText(file);
-    const int pose = poseNumberOf(file);
+int RunPreview(const Options& o) {
+    const fs::path file = o.Preview;
+    const fs::path artDir = o.Art.empty() ? file.parent_path() : fs::path(o.Art);
+    const std::string svg = ReadText(file);
+    const int pose = PoseNumberOf(file);
     const bool isPanel = file.stem() == "panel";
 
     TableId table = isPanel ? TableId::Panel : TableId::Scenes;
-    if (pose >= 1) table = kPoses[static_cast<std::size_t>(pose - 1)].table;
-    if (!o.table.empty()) {
-        const auto t = tableByName(o.table);
-        if (!t) throw std::invalid_argument("unknown table " + o.table);
+    if (pose >= 1) table = Poses[static_cast<std::size_t>(pose - 1)].Table;
+    if (!o.Table.empty()) {
+        const auto t = TableByName(o.Table);
+        if (!t) throw std::invalid_argument("unknown table " + o.Table);
         table = *t;
     }
 
     ArtSources art;
-    art.dir = artDir;
+    art.Dir = artDir;
     if (fs::exists(artDir / "face.svg"))
-        art.sharedDefs = sharedDefsFrom(readText(artDir / "face.svg"));
+        art.SharedDefs = SharedDefsFrom(ReadText(artDir / "face.svg"));
     else
         std::cerr << "note: no face.svg in " << artDir << ", shared face parts not inlined\n";
-    if (fs::exists(artDir / "dither.txt")) art.pairs = parseDitherPairs(readText(artDir / "dither.txt"));
+    if (fs::exists(artDir / "dither.txt")) art.Pairs = ParseDitherPairs(ReadText(artDir / "dither.txt"));
 
-    const auto scenes = sceneLayerIds(svg);
+    const auto scenes = SceneLayerIds(svg);
     std::string scene = scenes.empty() ? "" : scenes.front();
     std::string eyes = "eyes-closed", mouth = "mouth-closed";
-    if (o.frame) {
-        if (o.frame < 1 || o.frame > kFramesPerSet || pose == 0)
+    if (o.Frame) {
+        if (o.Frame < 1 || o.Frame > FramesPerSet || pose == 0)
             throw std::invalid_argument("--frame needs 1..4 and a poseN.svg file");
-        eyes = kFrameLayers[static_cast<std::size_t>(o.frame - 1)].eyes;
-        mouth = kFrameLayers[static_cast<std::size_t>(o.frame - 1)].mouth;
-        const int first = kPoses[static_cast<std::size_t>(pose - 1)].firstScene;
+        eyes = FrameLayerTable[static_cast<std::size_t>(o.Frame - 1)].Eyes;
+        mouth = FrameLayerTable[static_cast<std::size_t>(o.Frame - 1)].Mouth;
+        const int first = Poses[static_cast<std::size_t>(pose - 1)].FirstScene;
         scene = "scene-X" + std::to_string(first);
-        if (pose == 2 && o.frame == 4 && o.table.empty()) table = TableId::A24;
+        if (pose == 2 && o.Frame == 4 && o.Table.empty()) table = TableId::A24;
     }
-    for (const std::string& layer : splitList(o.show)) {
+    for (const std::string& layer : SplitList(o.Show)) {
         if (layer.starts_with("scene-X"))
             scene = layer;
         else if (layer.starts_with("eyes-"))
@@ -200,110 +200,110 @@ int runPreview(const Options& o) {
             throw std::invalid_argument("--show: " + layer + " is not a scene, eye or mouth layer");
     }
 
-    int w = kSceneWidth, h = kSceneHeight;
-    if (!rootSize(svg, w, h))
+    int w = SceneWidth, h = SceneHeight;
+    if (!RootSize(svg, w, h))
         std::cerr << "note: no size on the root element, using " << w << "x" << h << "\n";
-    const RgbImage raw = renderSvg(prepareSvg(svg, art.sharedDefs, hiddenLayers(svg, scene, eyes, mouth)), w,
-                                   h, backgroundFor(table));
+    const RgbImage raw = RenderSvg(PrepareSvg(svg, art.SharedDefs, HiddenLayers(svg, scene, eyes, mouth)), w,
+                                   h, BackgroundFor(table));
     Rect crop{0, 0, w, h};
-    if (o.frame) crop = setDef(pose).area();
+    if (o.Frame) crop = SetDefFor(pose).Area();
 
-    RgbImage shown(crop.width(), crop.height());
+    RgbImage shown(crop.Width(), crop.Height());
     std::cout << "shown: " << (scene.empty() ? "(no scene layer)" : scene) << ", " << eyes << ", " << mouth
               << "\n";
-    if (o.raw) {
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) shown.at(x, y) = raw.at(crop.l + x, crop.t + y);
+    if (o.Raw) {
+        for (int y = 0; y < shown.Height; ++y)
+            for (int x = 0; x < shown.Width; ++x) shown.At(x, y) = raw.At(crop.L + x, crop.T + y);
     } else {
-        Quantiser q = quantiserFor(art, table);
-        IndexImage idx = q.quantise(raw).crop(crop);
+        Quantiser q = QuantiserFor(art, table);
+        IndexImage idx = q.Quantise(raw).Crop(crop);
         if (table == TableId::A24)
-            std::replace(idx.pixels.begin(), idx.pixels.end(), std::uint8_t{1}, std::uint8_t{0});
-        const auto colours = tableColours(table);
+            std::replace(idx.Pixels.begin(), idx.Pixels.end(), std::uint8_t{1}, std::uint8_t{0});
+        const auto colours = TableColours(table);
         std::array<int, 16> counts{};
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) {
-                shown.at(x, y) = colours[idx.at(x, y)];
-                ++counts[idx.at(x, y)];
+        for (int y = 0; y < shown.Height; ++y)
+            for (int x = 0; x < shown.Width; ++x) {
+                shown.At(x, y) = colours[idx.At(x, y)];
+                ++counts[idx.At(x, y)];
             }
-        std::cout << "table " << tableDef(table).name << ", pixels per entry:\n";
+        std::cout << "table " << TableDefFor(table).Name << ", pixels per entry:\n";
         for (int i = 0; i < 16; ++i) {
             const Rgb c = colours[static_cast<std::size_t>(i)];
             char line[64];
-            std::snprintf(line, sizeof line, "  %2d %02x%02x%02x %7d\n", i, c.r, c.g, c.b,
+            std::snprintf(line, sizeof line, "  %2d %02x%02x%02x %7d\n", i, c.R, c.G, c.B,
                           counts[static_cast<std::size_t>(i)]);
             std::cout << line;
         }
     }
-    writePng(shown, std::max(1, o.scale), o.png);
-    std::cout << "wrote " << o.png << " (" << shown.width * std::max(1, o.scale) << "x"
-              << shown.height * std::max(1, o.scale) << ")\n";
+    WritePng(shown, std::max(1, o.Scale), o.Png);
+    std::cout << "wrote " << o.Png << " (" << shown.Width * std::max(1, o.Scale) << "x"
+              << shown.Height * std::max(1, o.Scale) << ")\n";
     return 0;
 }
 
-int runGenerate(const Options& o) {
-    const auto only = splitList(o.only);
+int RunGenerate(const Options& o) {
+    const auto only = SplitList(o.Only);
     const auto wanted = [&](const std::string& what) {
         return only.empty() || std::find(only.begin(), only.end(), what) != only.end();
     };
 
-    const ArtSources art = loadArtSources(o.art);
+    const ArtSources art = LoadArtSources(o.Art);
     Report report;
     std::vector<Picture> pictures;
     std::set<std::string> skipped;  // names whose source does not exist (yet)
-    for (const PoseDef& pose : kPoses) {
-        if (!wanted("pose" + std::to_string(pose.number))) continue;
-        const std::size_t errorsBefore = report.errors.size();
+    for (const PoseDef& pose : Poses) {
+        if (!wanted("pose" + std::to_string(pose.Number))) continue;
+        const std::size_t errorsBefore = report.Errors.size();
         std::vector<Picture> built;
         try {
-            if (!buildPose(art, pose, built, report)) {
-                for (int i = 0; i < pose.sceneCount; ++i)
-                    skipped.insert("X" + std::to_string(pose.firstScene + i) + ".bmp");
-                for (int f = 1; f <= kFramesPerSet; ++f)
-                    skipped.insert("A" + std::to_string(pose.number * 10 + f) + ".bmp");
+            if (!BuildPose(art, pose, built, report)) {
+                for (int i = 0; i < pose.SceneCount; ++i)
+                    skipped.insert("X" + std::to_string(pose.FirstScene + i) + ".bmp");
+                for (int f = 1; f <= FramesPerSet; ++f)
+                    skipped.insert("A" + std::to_string(pose.Number * 10 + f) + ".bmp");
             }
         } catch (const std::exception& e) {
-            report.error("pose" + std::to_string(pose.number) + ".svg: " + e.what());
+            report.Error("pose" + std::to_string(pose.Number) + ".svg: " + e.what());
         }
         // A broken pose keeps its old files rather than writing wrong ones.
-        if (report.errors.size() == errorsBefore)
+        if (report.Errors.size() == errorsBefore)
             std::move(built.begin(), built.end(), std::back_inserter(pictures));
     }
     if (wanted("panel")) {
         try {
-            if (!buildPanel(art, pictures, report)) skipped.insert("Z.bmp");
+            if (!BuildPanel(art, pictures, report)) skipped.insert("Z.bmp");
         } catch (const std::exception& e) {
-            report.error(std::string("panel.svg: ") + e.what());
+            report.Error(std::string("panel.svg: ") + e.what());
         }
     }
 
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const Picture& p : pictures)
-        files.emplace_back(p.name + ".bmp", encodeBmp4(p.pixels, tableColours(p.table)));
+        files.emplace_back(p.Name + ".bmp", EncodeBmp4(p.Pixels, TableColours(p.Table)));
     if (wanted("sounds")) {
-        files.emplace_back("PBC0.wav", encodeWav(synthTickTock(), true));
-        files.emplace_back("PBC1.wav", encodeWav(synthAlarm(), false));
+        files.emplace_back("PBC0.wav", EncodeWav(SynthTickTock(), true));
+        files.emplace_back("PBC1.wav", EncodeWav(SynthAlarm(), false));
     }
     if (wanted("icons")) {
         std::vector<IconFile> icons;
         try {
-            if (!buildIcons(art, icons, report))
-                for (int size : kIconSizes) skipped.insert("icons/icon-" + std::to_string(size) + ".png");
+            if (!BuildIcons(art, icons, report))
+                for (int size : IconSizes) skipped.insert("icons/icon-" + std::to_string(size) + ".png");
         } catch (const std::exception& e) {
-            report.error(std::string("icons: ") + e.what());
+            report.Error(std::string("icons: ") + e.what());
         }
-        for (IconFile& icon : icons) files.emplace_back("icons/" + icon.name, std::move(icon.bytes));
+        for (IconFile& icon : icons) files.emplace_back("icons/" + icon.Name, std::move(icon.Bytes));
     }
 
-    for (const auto& n : report.notes) std::cout << "ok: " << n << "\n";
-    for (const auto& w : report.warnings) std::cout << (o.strict ? "error: " : "warning: ") << w << "\n";
-    for (const auto& e : report.errors) std::cout << "error: " << e << "\n";
+    for (const auto& n : report.Notes) std::cout << "ok: " << n << "\n";
+    for (const auto& w : report.Warnings) std::cout << (o.Strict ? "error: " : "warning: ") << w << "\n";
+    for (const auto& e : report.Errors) std::cout << "error: " << e << "\n";
 
     int differences = 0;
-    if (o.check) {
+    if (o.Check) {
         int matching = 0;
         for (const auto& [name, bytes] : files) {
-            const auto committed = readBytes(fs::path(o.out) / name);
+            const auto committed = ReadBytes(fs::path(o.Out) / name);
             if (!committed) {
                 std::cout << "missing: " << name << "\n";
                 ++differences;
@@ -315,33 +315,33 @@ int runGenerate(const Options& o) {
             }
         }
         for (const auto& name : skipped)
-            if (fs::exists(fs::path(o.out) / name)) {
+            if (fs::exists(fs::path(o.Out) / name)) {
                 std::cout << "differs: " << name << " is present but its source is not\n";
                 ++differences;
             }
-        std::cout << matching << " of " << files.size() << " generated files match " << o.out << "\n";
+        std::cout << matching << " of " << files.size() << " generated files match " << o.Out << "\n";
     } else {
-        fs::create_directories(o.out);
+        fs::create_directories(o.Out);
         int written = 0;
         for (const auto& [name, bytes] : files) {
-            const fs::path target = fs::path(o.out) / name;
-            if (readBytes(target) != bytes) {
+            const fs::path target = fs::path(o.Out) / name;
+            if (ReadBytes(target) != bytes) {
                 fs::create_directories(target.parent_path());
-                writeBytes(target, bytes);
+                WriteBytes(target, bytes);
                 ++written;
             }
         }
-        std::cout << "generated " << files.size() << " files, " << written << " changed, in " << o.out
+        std::cout << "generated " << files.size() << " files, " << written << " changed, in " << o.Out
                   << "\n";
-        if (!o.sheet.empty()) {
-            if (const fs::path dir = fs::path(o.sheet).parent_path(); !dir.empty())
+        if (!o.Sheet.empty()) {
+            if (const fs::path dir = fs::path(o.Sheet).parent_path(); !dir.empty())
                 fs::create_directories(dir);
-            writeContactSheet(pictures, o.sheet);
-            std::cout << "wrote " << o.sheet << "\n";
+            WriteContactSheet(pictures, o.Sheet);
+            std::cout << "wrote " << o.Sheet << "\n";
         }
     }
 
-    const bool failed = !report.errors.empty() || (o.strict && !report.warnings.empty()) || differences > 0;
+    const bool failed = !report.Errors.empty() || (o.Strict && !report.Warnings.empty()) || differences > 0;
     return failed ? 1 : 0;
 }
 
@@ -350,22 +350,22 @@ int runGenerate(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     try {
-        o = *parseArgs(argc, argv);
+        o = *ParseArgs(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "tokivu-artgen: " << e.what() << "\n(see --help)\n";
         return 2;
     }
-    if (o.help || argc == 1) {
-        std::cout << kHelp;
+    if (o.Help || argc == 1) {
+        std::cout << HelpText;
         return argc == 1 ? 2 : 0;
     }
     try {
-        if (!o.preview.empty()) {
-            if (o.png.empty()) throw std::invalid_argument("--preview needs --png OUT.png");
-            return runPreview(o);
+        if (!o.Preview.empty()) {
+            if (o.Png.empty()) throw std::invalid_argument("--preview needs --png OUT.png");
+            return RunPreview(o);
         }
-        if (o.art.empty() || o.out.empty()) throw std::invalid_argument("--art and --out are needed");
-        return runGenerate(o);
+        if (o.Art.empty() || o.Out.empty()) throw std::invalid_argument("--art and --out are needed");
+        return RunGenerate(o);
     } catch (const std::invalid_argument& e) {
         std::cerr << "tokivu-artgen: " << e.what() << "\n(see --help)\n";
         return 2;

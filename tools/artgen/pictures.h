@@ -15,36 +15,36 @@
 namespace artgen {
 
 struct ArtSources {
-    std::filesystem::path dir;
-    std::string sharedDefs;
-    std::array<DitherPairs, kTableCount> pairs;
+    std::filesystem::path Dir;
+    std::string SharedDefs;
+    std::array<DitherPairs, TableCount> Pairs;
 };
 
 // face.svg and dither.txt are needed by every picture; throws if unusable.
-ArtSources loadArtSources(const std::filesystem::path& dir);
+ArtSources LoadArtSources(const std::filesystem::path& dir);
 
-std::string readText(const std::filesystem::path& file);
+std::string ReadText(const std::filesystem::path& file);
 
 struct Picture {
-    std::string name;  // X1..X16, A11..A74, Z
-    TableId table;
-    IndexImage pixels;
+    std::string Name;  // X1..X16, A11..A74, Z
+    TableId Table;
+    IndexImage Pixels;
 };
 
 // The scene-X<n> layer ids of a pose file, in document order.
-std::vector<std::string> sceneLayerIds(std::string_view svg);
+std::vector<std::string> SceneLayerIds(std::string_view svg);
 
 // Layers to hide so that exactly `scene`, `eyes` and `mouth` show; an empty
 // name hides its whole group.
-std::vector<std::string> hiddenLayers(std::string_view svg, std::string_view scene, std::string_view eyes,
+std::vector<std::string> HiddenLayers(std::string_view svg, std::string_view scene, std::string_view eyes,
                                       std::string_view mouth);
 
-Quantiser quantiserFor(const ArtSources& art, TableId table);
-Rgb backgroundFor(TableId table);
+Quantiser QuantiserFor(const ArtSources& art, TableId table);
+Rgb BackgroundFor(TableId table);
 
 // Appends the pose's scenes and its set's four frames, checking them on the way.
 // Returns false (and reports) when the pose file does not exist yet.
-bool buildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>& out, Report& report);
-bool buildPanel(const ArtSources& art, std::vector<Picture>& out, Report& report);
+bool BuildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>& out, Report& report);
+bool BuildPanel(const ArtSources& art, std::vector<Picture>& out, Report& report);
 
 }  // namespace artgen

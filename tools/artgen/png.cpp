@@ -6,16 +6,16 @@
 
 namespace artgen {
 
-void writePng(const RgbImage& img, int scale, const std::filesystem::path& file) {
+void WritePng(const RgbImage& img, int scale, const std::filesystem::path& file) {
     cairo_surface_t* s =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width * scale, img.height * scale);
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.Width * scale, img.Height * scale);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < img.height * scale; ++y)
-        for (int x = 0; x < img.width * scale; ++x) {
-            const Rgb c = img.at(x / scale, y / scale);
+    for (int y = 0; y < img.Height * scale; ++y)
+        for (int x = 0; x < img.Width * scale; ++x) {
+            const Rgb c = img.At(x / scale, y / scale);
             reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x] =
-                (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+                (std::uint32_t{c.R} << 16) | (std::uint32_t{c.G} << 8) | c.B;
         }
     cairo_surface_mark_dirty(s);
     const cairo_status_t st = cairo_surface_write_to_png(s, file.string().c_str());

@@ -6,6 +6,6 @@
 namespace artgen {
 
 // Writes the picture as PNG, each pixel as a scale x scale block.
-void writePng(const RgbImage& img, int scale, const std::filesystem::path& file);
+void WritePng(const RgbImage& img, int scale, const std::filesystem::path& file);
 
 }  // namespace artgen

@@ -20,12 +20,12 @@ struct DitherError : std::runtime_error {
 using DitherPairs = std::vector<std::pair<int, int>>;
 
 // dither.txt: lines "table a b", # comments. Returns the pairs per table.
-std::array<DitherPairs, kTableCount> parseDitherPairs(std::string_view text);
+std::array<DitherPairs, TableCount> ParseDitherPairs(std::string_view text);
 
 struct Lab {
-    double L, a, b;
+    double L, A, B;
 };
-Lab toOklab(Rgb c);
+Lab ToOklab(Rgb c);
 
 // Colours between a listed pair get an ordered (Bayer) dither by pixel position;
 // every other colour snaps to its nearest entry. Error diffusion is ruled out on
@@ -35,16 +35,16 @@ Lab toOklab(Rgb c);
 class Quantiser {
 public:
     Quantiser(const std::array<Rgb, 16>& colours, DitherPairs pairs);
-    std::uint8_t pixel(Rgb c, int x, int y);
+    std::uint8_t Pixel(Rgb c, int x, int y);
     // x0, y0: position of the image's top-left pixel in scene coordinates.
-    IndexImage quantise(const RgbImage& img, int x0 = 0, int y0 = 0);
+    IndexImage Quantise(const RgbImage& img, int x0 = 0, int y0 = 0);
 
 private:
     struct Choice {
-        std::uint8_t a, b;   // a == b: a plain snap
-        std::uint8_t level;  // 0..16: how many of 16 Bayer cells take b
+        std::uint8_t A, B;   // A == B: a plain snap
+        std::uint8_t Level;  // 0..16: how many of 16 Bayer cells take B
     };
-    Choice choose(Rgb c) const;
+    Choice Choose(Rgb c) const;
 
     std::array<Lab, 16> lab_{};
     DitherPairs pairs_;

@@ -14,6 +14,6 @@ struct RenderError : std::runtime_error {
 
 // Renders the SVG text into a width x height picture; anything transparent ends
 // up composited over `background`.
-RgbImage renderSvg(std::string_view svgText, int width, int height, Rgb background);
+RgbImage RenderSvg(std::string_view svgText, int width, int height, Rgb background);
 
 }  // namespace artgen

@@ -7,13 +7,13 @@
 namespace artgen {
 
 struct Report {
-    std::vector<std::string> errors;
-    std::vector<std::string> warnings;
-    std::vector<std::string> notes;  // per-picture summaries, printed as they are
+    std::vector<std::string> Errors;
+    std::vector<std::string> Warnings;
+    std::vector<std::string> Notes;  // per-picture summaries, printed as they are
 
-    void error(std::string s) { errors.push_back(std::move(s)); }
-    void warn(std::string s) { warnings.push_back(std::move(s)); }
-    void note(std::string s) { notes.push_back(std::move(s)); }
+    void Error(std::string s) { Errors.push_back(std::move(s)); }
+    void Warn(std::string s) { Warnings.push_back(std::move(s)); }
+    void Note(std::string s) { Notes.push_back(std::move(s)); }
 };
 
 }  // namespace artgen

@@ -7,10 +7,10 @@
 namespace artgen {
 namespace {
 
-bool isNameEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/'; }
+bool IsNameEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/'; }
 
 // Position just past the '>' of the start tag beginning at pos (quotes respected).
-std::size_t tagEnd(std::string_view s, std::size_t pos) {
+std::size_t TagEnd(std::string_view s, std::size_t pos) {
     char quote = 0;
     for (std::size_t i = pos; i < s.size(); ++i) {
         const char c = s[i];
@@ -27,7 +27,7 @@ std::size_t tagEnd(std::string_view s, std::size_t pos) {
 
 // Finds the next start tag named `name` from pos, skipping comments, processing
 // instructions, CDATA and the doctype.
-std::size_t findStartTag(std::string_view s, std::string_view name, std::size_t pos) {
+std::size_t FindStartTag(std::string_view s, std::string_view name, std::size_t pos) {
     while (true) {
         pos = s.find('<', pos);
         if (pos == std::string_view::npos) return pos;
@@ -61,13 +61,13 @@ std::size_t findStartTag(std::string_view s, std::string_view name, std::size_t 
             continue;
         }
         if (rest.size() > name.size() + 1 && rest.substr(1, name.size()) == name &&
-            isNameEnd(rest[name.size() + 1]))
+            IsNameEnd(rest[name.size() + 1]))
             return pos;
         ++pos;
     }
 }
 
-std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
+std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
     std::size_t pos = 0;
     while ((pos = s.find(from, pos)) != std::string::npos) {
         s.replace(pos, from.size(), to);
@@ -76,14 +76,14 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
     return s;
 }
 
-std::string attribute(std::string_view tag, const std::string& name) {
+std::string Attribute(std::string_view tag, const std::string& name) {
     const std::regex re("[\\s]" + name + "\\s*=\\s*([\"'])([^\"']*)\\1");
     std::match_results<std::string_view::const_iterator> m;
     if (std::regex_search(tag.begin(), tag.end(), m, re)) return m[2].str();
     return {};
 }
 
-bool parseLength(const std::string& text, int& out) {
+bool ParseLength(const std::string& text, int& out) {
     if (text.empty() || text.back() == '%') return false;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
@@ -95,14 +95,14 @@ bool parseLength(const std::string& text, int& out) {
 
 }  // namespace
 
-std::string sharedDefsFrom(std::string_view faceSvg) {
-    const std::size_t root = findStartTag(faceSvg, "svg", 0);
+std::string SharedDefsFrom(std::string_view faceSvg) {
+    const std::size_t root = FindStartTag(faceSvg, "svg", 0);
     if (root == std::string_view::npos) throw SvgError("face.svg: no <svg> element");
-    const std::string_view rootTag = faceSvg.substr(root, tagEnd(faceSvg, root) - root);
+    const std::string_view rootTag = faceSvg.substr(root, TagEnd(faceSvg, root) - root);
 
-    const std::size_t open = findStartTag(faceSvg, "defs", 0);
+    const std::size_t open = FindStartTag(faceSvg, "defs", 0);
     if (open == std::string_view::npos) throw SvgError("face.svg: no <defs>");
-    const std::size_t contentStart = tagEnd(faceSvg, open);
+    const std::size_t contentStart = TagEnd(faceSvg, open);
     if (faceSvg[contentStart - 2] == '/') throw SvgError("face.svg: empty <defs/>");
 
     // Nested <defs> are legal; find the matching close.
@@ -110,12 +110,12 @@ std::string sharedDefsFrom(std::string_view faceSvg) {
     std::size_t pos = contentStart;
     std::size_t close = std::string_view::npos;
     while (depth > 0) {
-        const std::size_t nextOpen = findStartTag(faceSvg, "defs", pos);
+        const std::size_t nextOpen = FindStartTag(faceSvg, "defs", pos);
         const std::size_t nextClose = faceSvg.find("</defs", pos);
         if (nextClose == std::string_view::npos) throw SvgError("face.svg: unterminated <defs>");
         if (nextOpen != std::string_view::npos && nextOpen < nextClose) {
             ++depth;
-            pos = tagEnd(faceSvg, nextOpen);
+            pos = TagEnd(faceSvg, nextOpen);
         } else {
             --depth;
             close = nextClose;
@@ -135,11 +135,11 @@ std::string sharedDefsFrom(std::string_view faceSvg) {
     return wrapper;
 }
 
-std::string prepareSvg(std::string_view svg, std::string_view sharedDefs,
+std::string PrepareSvg(std::string_view svg, std::string_view sharedDefs,
                        const std::vector<std::string>& hiddenIds) {
-    const std::size_t root = findStartTag(svg, "svg", 0);
+    const std::size_t root = FindStartTag(svg, "svg", 0);
     if (root == std::string_view::npos) throw SvgError("no <svg> element");
-    const std::size_t insertAt = tagEnd(svg, root);
+    const std::size_t insertAt = TagEnd(svg, root);
     if (svg[insertAt - 2] == '/') throw SvgError("empty <svg/> element");
 
     std::string inserted;
@@ -159,13 +159,13 @@ std::string prepareSvg(std::string_view svg, std::string_view sharedDefs,
     // Matches both href= and xlink:href=.
     for (const char* q : {"\"", "'"}) {
         const std::string to = std::string("href=") + q + "#";
-        out = replaceAll(std::move(out), std::string("href=") + q + "face.svg#", to);
-        out = replaceAll(std::move(out), std::string("href=") + q + "./face.svg#", to);
+        out = ReplaceAll(std::move(out), std::string("href=") + q + "face.svg#", to);
+        out = ReplaceAll(std::move(out), std::string("href=") + q + "./face.svg#", to);
     }
     return out;
 }
 
-std::vector<std::string> idsWithPrefix(std::string_view svg, std::string_view prefix) {
+std::vector<std::string> IdsWithPrefix(std::string_view svg, std::string_view prefix) {
     std::vector<std::string> out;
     static const std::regex idRe("\\sid\\s*=\\s*([\"'])([^\"']*)\\1");
     for (auto it = std::regex_iterator<std::string_view::const_iterator>(svg.begin(), svg.end(), idRe);
@@ -176,13 +176,13 @@ std::vector<std::string> idsWithPrefix(std::string_view svg, std::string_view pr
     return out;
 }
 
-bool rootSize(std::string_view svg, int& width, int& height) {
-    const std::size_t root = findStartTag(svg, "svg", 0);
+bool RootSize(std::string_view svg, int& width, int& height) {
+    const std::size_t root = FindStartTag(svg, "svg", 0);
     if (root == std::string_view::npos) return false;
-    const std::string_view tag = svg.substr(root, tagEnd(svg, root) - root);
-    if (parseLength(attribute(tag, "width"), width) && parseLength(attribute(tag, "height"), height))
+    const std::string_view tag = svg.substr(root, TagEnd(svg, root) - root);
+    if (ParseLength(Attribute(tag, "width"), width) && ParseLength(Attribute(tag, "height"), height))
         return true;
-    const std::string vb = attribute(tag, "viewBox");
+    const std::string vb = Attribute(tag, "viewBox");
     double v[4];
     const char* p = vb.c_str();
     for (double& d : v) {

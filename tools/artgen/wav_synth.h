@@ -7,12 +7,12 @@
 namespace artgen {
 
 // PBC0: the clock's tick-tock loop, 8-bit unsigned mono at 22050 Hz (128 = silence).
-std::vector<std::uint8_t> synthTickTock();
+std::vector<std::uint8_t> SynthTickTock();
 // PBC1: the panel click, looped as the alarm; spans 1..254.
-std::vector<std::uint8_t> synthAlarm();
+std::vector<std::uint8_t> SynthAlarm();
 
 // RIFF/WAVE PCM, mono 8-bit 22050 Hz. withFact adds a "fact" chunk (sample
 // count) and pads odd data to an even length; without it nothing is padded.
-std::vector<std::uint8_t> encodeWav(const std::vector<std::uint8_t>& samples, bool withFact);
+std::vector<std::uint8_t> EncodeWav(const std::vector<std::uint8_t>& samples, bool withFact);
 
 }  // namespace artgen
