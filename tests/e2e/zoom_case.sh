@@ -1,0 +1,153 @@
+# The whole-number zoom: the window as the 1x frame in z x z blocks, the panel
+# and the drag at that size, Ctrl+wheel and the keys, the first start's choice.
+
+ZOOM_ROOT_RGB="32,160,64"
+# Scene 1 at its home view without hands or read-outs is the same every tick.
+STILL_SETTINGS=$'[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\n'
+
+window_size() {
+  xwininfo -id "$CLOCK_WID" | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}'
+}
+
+# The window, screenshot into $1, as frame $2 at zoom $3: every count is 0.
+expect_zoomed() {
+  local wx wy faults
+  read -r wx wy < <(window_pos)
+  screenshot "$1"
+  faults=$(python3 "$E2E_DIR/img.py" zoomed "$1" "$wx" "$wy" "$3" "$2" "$ZOOM_ROOT_RGB")
+  note "uneven pixels, blocks unlike the frame, corners covered: $faults"
+  [ "$faults" = "0 0 0" ] || fail "the window is not the frame $2 at zoom $3"
+}
+
+# The clock's centre, doubled so that it stays whole: "2X 2Y".
+doubled_centre() {
+  local x y w h
+  read -r x y < <(window_pos)
+  read -r w h < <(window_size)
+  echo $((2 * x + w)) $((2 * y + h))
+}
+
+case_81_zoom_two_shows_the_frame_in_blocks_with_its_panel() {
+  "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --out "$E2E_TMP/still.png" 2>/dev/null
+  "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --panel --out "$E2E_TMP/panel.png" 2>/dev/null
+  start_clock zoom2 "${STILL_SETTINGS}zoom=2"$'\n'
+  [ "$(window_size)" = "378 326" ] || fail "the window is $(window_size), not 378 326"
+  key space  # at home at once, not gliding
+  expect_zoomed "$E2E_TMP/zoom2.png" "$E2E_TMP/still.png" 2
+  click_at 100 180 3
+  expect_zoomed "$E2E_TMP/zoom2-panel.png" "$E2E_TMP/panel.png" 2
+  # END spans frame x 105 to 126: window x 209 is frame 104.5, left of it.
+  click_at 209 20 3
+  kill -0 "$CLOCK_PID" || fail "a click left of END ended the clock"
+  click_at 100 180 3
+  click_at 210 20 3
+  wait_clock_exit
+  grep -qx "zoom=2" "$CLOCK_DIR/Tokivu.ini" || fail "the zoom was not kept: $(cat "$CLOCK_DIR/Tokivu.ini")"
+}
+
+case_82_zoom_two_drag_and_see_through_corners() {
+  start_clock zoom2drag "${STILL_SETTINGS}zoom=2"$'\n'
+  read -r x0 y0 < <(window_pos)
+  # A right click in a corner outside the doubled hexagon opens no panel.
+  click_at 10 10 3
+  xdotool key Escape
+  sleep 0.3
+  screenshot "$E2E_TMP/zoom2-corner.png"
+  [ "$(pixel "$E2E_TMP/zoom2-corner.png" $((x0 + 185)) $((y0 + 300)))" != \
+    "$(python3 "$E2E_DIR/img.py" pixel "$RESOURCES/Z.bmp" 92 150)" ] || fail "a corner click opened the panel"
+  xdotool mousemove $((x0 + 188)) $((y0 + 80))
+  sleep 0.2
+  xdotool mousedown 1
+  for i in $(seq 1 8); do
+    sleep 0.06
+    xdotool mousemove $((x0 + 188 + 10 * i)) $((y0 + 80 + 6 * i))
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.4
+  read -r x1 y1 < <(window_pos)
+  note "moved from $x0,$y0 to $x1,$y1"
+  [ "$x1,$y1" = "$((x0 + 80)),$((y0 + 48))" ] || fail "the window did not follow the pointer"
+  stop_clock
+  grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" || fail "the position is not kept in screen pixels"
+}
+
+case_83_ctrl_wheel_and_keys_zoom_around_the_centre() {
+  start_clock zoomwheel "${STILL_SETTINGS}x_=300"$'\n'"y_=200"$'\n'
+  [ "$(window_size)" = "189 163" ] || fail "the window is $(window_size) at 96 dpi"
+  local c0 c1 pos
+  c0=$(doubled_centre)
+  read -r x y < <(window_pos)
+  xdotool mousemove $((x + 94)) $((y + 81))
+  sleep 0.2
+  xdotool click 4  # without Ctrl the wheel does nothing
+  sleep 0.3
+  [ "$(window_size)" = "189 163" ] || fail "the wheel alone zoomed"
+  for want in "378 326" "567 489"; do
+    xdotool keydown ctrl click 4 keyup ctrl
+    sleep 0.5
+    c1=$(doubled_centre)
+    note "zoomed to $(window_size), doubled centre $c0 -> $c1"
+    [ "$(window_size)" = "$want" ] || fail "Ctrl+wheel up did not zoom to $want"
+    python3 -c "import sys; a, b, c, d = map(int, '$c0 $c1'.split()); sys.exit(0 if abs(a - c) <= 2 and abs(b - d) <= 2 else 1)" \
+      || fail "the centre moved more than a pixel"
+  done
+  xdotool keydown ctrl click 5 keyup ctrl
+  sleep 0.5
+  [ "$(window_size)" = "378 326" ] || fail "Ctrl+wheel down did not zoom out"
+  key KP_Subtract
+  [ "$(window_size)" = "189 163" ] || fail "keypad minus did not zoom out"
+  key minus
+  [ "$(window_size)" = "189 163" ] || fail "minus went below zoom 1"
+  key plus
+  [ "$(window_size)" = "378 326" ] || fail "plus did not zoom in"
+  key equal
+  [ "$(window_size)" = "567 489" ] || fail "the plus key without Shift did not zoom in"
+  c1=$(doubled_centre)
+  python3 -c "import sys; a, b, c, d = map(int, '$c0 $c1'.split()); sys.exit(0 if abs(a - c) <= 2 and abs(b - d) <= 2 else 1)" \
+    || fail "the centre moved more than a pixel: $c0 -> $c1"
+  stop_clock
+  grep -qx "zoom=3" "$CLOCK_DIR/Tokivu.ini" || fail "the zoom was not saved: $(cat "$CLOCK_DIR/Tokivu.ini")"
+}
+
+# Runs "$@" with the X resources holding $1 as Xft.dpi, restoring them after.
+with_font_dpi() {
+  local dpi=$1 saved status=0
+  shift
+  saved=$(xrdb -query)
+  echo "Xft.dpi: $dpi" | xrdb -merge
+  "$@" || status=$?
+  if [ -n "$saved" ]; then printf '%s\n' "$saved" | xrdb -load; else xrdb -remove; fi
+  return $status
+}
+
+first_start_at_192_dpi() {
+  start_clock dpi192 "$STILL_SETTINGS"
+  [ "$(window_size)" = "378 326" ] || fail "at 192 dpi the first start is $(window_size)"
+  key space
+  expect_zoomed "$E2E_TMP/dpi192.png" "$E2E_TMP/still.png" 2
+  stop_clock
+  # Never zoomed by the user: the file keeps its seven lines, no zoom key.
+  [ "$(wc -l <"$CLOCK_DIR/Tokivu.ini")" = 7 ] && ! grep -q zoom "$CLOCK_DIR/Tokivu.ini" \
+    || fail "an automatic zoom was written: $(cat "$CLOCK_DIR/Tokivu.ini")"
+}
+
+first_start_at_144_dpi() {
+  start_clock dpi144 "$STILL_SETTINGS"
+  [ "$(window_size)" = "189 163" ] || fail "at 144 dpi the first start is $(window_size)"
+  key space
+  expect_zoomed "$E2E_TMP/dpi144.png" "$E2E_TMP/still.png" 1
+  stop_clock
+}
+
+case_84_first_start_zoom_from_the_screen_and_qt_scaling_ignored() {
+  "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --out "$E2E_TMP/still.png" 2>/dev/null
+  with_font_dpi 192 first_start_at_192_dpi
+  # Qt alone would draw the frame 1.5 times as large, unevenly.
+  with_font_dpi 144 first_start_at_144_dpi
+  QT_SCALE_FACTOR=1.5 start_clock scaled "${STILL_SETTINGS}zoom=2"$'\n'
+  [ "$(window_size)" = "378 326" ] || fail "with QT_SCALE_FACTOR=1.5 the window is $(window_size)"
+  key space
+  expect_zoomed "$E2E_TMP/scaled.png" "$E2E_TMP/still.png" 2
+  stop_clock
+}
