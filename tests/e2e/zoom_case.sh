@@ -46,21 +46,25 @@ case_81_zoom_two_shows_the_frame_in_blocks_with_its_panel() {
 }
 
 case_82_zoom_two_drag_and_see_through_corners() {
+  "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --out "$E2E_TMP/still.png" 2>/dev/null
   start_clock zoom2drag "${STILL_SETTINGS}zoom=2"$'\n'
-  read -r x0 y0 < <(window_pos)
-  # A right click in a corner outside the doubled hexagon opens no panel.
-  click_at 10 10 3
-  xdotool key Escape
+  key space
+  # Right clicks in corners outside the doubled hexagon go to the desktop
+  # (its menu), not to the clock: no panel opens.
+  for xy in "10 10" "360 20" "370 300"; do
+    click_at $xy 3
+    xdotool key Escape
+  done
   sleep 0.3
-  screenshot "$E2E_TMP/zoom2-corner.png"
-  [ "$(pixel "$E2E_TMP/zoom2-corner.png" $((x0 + 185)) $((y0 + 300)))" != \
-    "$(python3 "$E2E_DIR/img.py" pixel "$RESOURCES/Z.bmp" 92 150)" ] || fail "a corner click opened the panel"
-  xdotool mousemove $((x0 + 188)) $((y0 + 80))
+  expect_zoomed "$E2E_TMP/zoom2-corners.png" "$E2E_TMP/still.png" 2
+  read -r x0 y0 < <(window_pos)
+  # Grabbed where only the doubled window reaches.
+  xdotool mousemove $((x0 + 280)) $((y0 + 200))
   sleep 0.2
   xdotool mousedown 1
   for i in $(seq 1 8); do
     sleep 0.06
-    xdotool mousemove $((x0 + 188 + 10 * i)) $((y0 + 80 + 6 * i))
+    xdotool mousemove $((x0 + 280 + 10 * i)) $((y0 + 200 + 6 * i))
   done
   sleep 0.2
   xdotool mouseup 1
