@@ -114,18 +114,23 @@ case_83_ctrl_wheel_and_keys_zoom_around_the_centre() {
   grep -qx "zoom=3" "$CLOCK_DIR/Tokivu.ini" || fail "the zoom was not saved: $(cat "$CLOCK_DIR/Tokivu.ini")"
 }
 
-# Runs "$@" with the X resources holding $1 as Xft.dpi, restoring them after.
-with_font_dpi() {
-  local dpi=$1 saved status=0
-  shift
+# Puts $1 as Xft.dpi into the X resources until the case ends (every case
+# runs in a subshell of its own, whose exit restores them).
+set_font_dpi() {
+  local saved
   saved=$(xrdb -query)
-  echo "Xft.dpi: $dpi" | xrdb -merge
-  "$@" || status=$?
-  if [ -n "$saved" ]; then printf '%s\n' "$saved" | xrdb -load; else xrdb -remove; fi
-  return $status
+  # shellcheck disable=SC2064  # the resources as they are now
+  if [ -n "$saved" ]; then
+    trap "printf '%s\\n' $(printf '%q' "$saved") | xrdb -nocpp -load" EXIT
+  else
+    trap "xrdb -remove" EXIT
+  fi
+  echo "Xft.dpi: $1" | xrdb -nocpp -merge
 }
 
-first_start_at_192_dpi() {
+case_84_first_start_at_192_dpi_is_zoom_two() {
+  "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --out "$E2E_TMP/still.png" 2>/dev/null
+  set_font_dpi 192
   start_clock dpi192 "$STILL_SETTINGS"
   [ "$(window_size)" = "378 326" ] || fail "at 192 dpi the first start is $(window_size)"
   key space
@@ -136,22 +141,19 @@ first_start_at_192_dpi() {
     || fail "an automatic zoom was written: $(cat "$CLOCK_DIR/Tokivu.ini")"
 }
 
-first_start_at_144_dpi() {
-  start_clock dpi144 "$STILL_SETTINGS"
-  [ "$(window_size)" = "189 163" ] || fail "at 144 dpi the first start is $(window_size)"
-  key space
-  expect_zoomed "$E2E_TMP/dpi144.png" "$E2E_TMP/still.png" 1
-  stop_clock
-}
-
-case_84_first_start_zoom_from_the_screen_and_qt_scaling_ignored() {
+# Qt alone would draw the frame 1.5 times as large, its pixels unevenly one
+# or two screen pixels wide.
+case_85_qt_scaling_by_a_fraction_is_not_applied() {
   "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --out "$E2E_TMP/still.png" 2>/dev/null
-  with_font_dpi 192 first_start_at_192_dpi
-  # Qt alone would draw the frame 1.5 times as large, unevenly.
-  with_font_dpi 144 first_start_at_144_dpi
   QT_SCALE_FACTOR=1.5 start_clock scaled "${STILL_SETTINGS}zoom=2"$'\n'
   [ "$(window_size)" = "378 326" ] || fail "with QT_SCALE_FACTOR=1.5 the window is $(window_size)"
   key space
   expect_zoomed "$E2E_TMP/scaled.png" "$E2E_TMP/still.png" 2
+  stop_clock
+  set_font_dpi 144
+  start_clock dpi144 "$STILL_SETTINGS"
+  [ "$(window_size)" = "189 163" ] || fail "at 144 dpi the first start is $(window_size)"
+  key space
+  expect_zoomed "$E2E_TMP/dpi144.png" "$E2E_TMP/still.png" 1
   stop_clock
 }
