@@ -27,6 +27,11 @@ doubled_centre() {
   echo $((2 * x + w)) $((2 * y + h))
 }
 
+# Whether two doubled centres ($1 $2 and $3 $4) lie within a pixel.
+centre_kept() {
+  [ $(($1 - $3)) -ge -2 ] && [ $(($1 - $3)) -le 2 ] && [ $(($2 - $4)) -ge -2 ] && [ $(($2 - $4)) -le 2 ]
+}
+
 case_81_zoom_two_shows_the_frame_in_blocks_with_its_panel() {
   "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --out "$E2E_TMP/still.png" 2>/dev/null
   "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --panel --out "$E2E_TMP/panel.png" 2>/dev/null
@@ -79,7 +84,7 @@ case_82_zoom_two_drag_and_see_through_corners() {
 case_83_ctrl_wheel_and_keys_zoom_around_the_centre() {
   start_clock zoomwheel "${STILL_SETTINGS}x_=300"$'\n'"y_=200"$'\n'
   [ "$(window_size)" = "189 163" ] || fail "the window is $(window_size) at 96 dpi"
-  local c0 c1 pos
+  local c0 c1 x y
   c0=$(doubled_centre)
   read -r x y < <(window_pos)
   xdotool mousemove $((x + 94)) $((y + 81))
@@ -93,8 +98,7 @@ case_83_ctrl_wheel_and_keys_zoom_around_the_centre() {
     c1=$(doubled_centre)
     note "zoomed to $(window_size), doubled centre $c0 -> $c1"
     [ "$(window_size)" = "$want" ] || fail "Ctrl+wheel up did not zoom to $want"
-    python3 -c "import sys; a, b, c, d = map(int, '$c0 $c1'.split()); sys.exit(0 if abs(a - c) <= 2 and abs(b - d) <= 2 else 1)" \
-      || fail "the centre moved more than a pixel"
+    centre_kept $c0 $c1 || fail "the centre moved more than a pixel"
   done
   xdotool keydown ctrl click 5 keyup ctrl
   sleep 0.5
@@ -108,8 +112,7 @@ case_83_ctrl_wheel_and_keys_zoom_around_the_centre() {
   key equal
   [ "$(window_size)" = "567 489" ] || fail "the plus key without Shift did not zoom in"
   c1=$(doubled_centre)
-  python3 -c "import sys; a, b, c, d = map(int, '$c0 $c1'.split()); sys.exit(0 if abs(a - c) <= 2 and abs(b - d) <= 2 else 1)" \
-    || fail "the centre moved more than a pixel: $c0 -> $c1"
+  centre_kept $c0 $c1 || fail "the centre moved more than a pixel: $c0 -> $c1"
   stop_clock
   grep -qx "zoom=3" "$CLOCK_DIR/Tokivu.ini" || fail "the zoom was not saved: $(cat "$CLOCK_DIR/Tokivu.ini")"
 }
