@@ -132,7 +132,7 @@ void ClockWindow::LoadSettings() {
         // The screen the window is going to appear on.
         const QScreen* on = QGuiApplication::screenAt(geometry().center());
         if (!on) on = QGuiApplication::primaryScreen();
-        zoom_ = on ? AutomaticZoom(DensityOf(*on)) : kMinZoom;
+        zoom_ = on ? AutomaticZoom(DensityOf(*on)) : MinZoom;
     }
     ApplyZoomedSize();
     savedPosition_ = pos();
@@ -145,7 +145,7 @@ void ClockWindow::ApplyZoomedSize() {
 }
 
 void ClockWindow::SetZoom(int zoom) {
-    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
     if (zoom == zoom_) return;
     // Zooming in and out again comes back to the same place, however odd the
     // sizes or however far the monitor's edge pushed the window meanwhile.

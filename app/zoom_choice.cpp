@@ -9,7 +9,7 @@ namespace tokivu {
 namespace {
 
 // The density a desktop at scale 1 is drawn for.
-constexpr double kBaseDpi = 96;
+constexpr double BaseDpi = 96;
 
 struct ZoomStep {
     int FromDpi;
@@ -27,12 +27,12 @@ double Usable(double dpi) { return std::isfinite(dpi) && dpi > 0 ? dpi : 0; }
 
 int AutomaticZoom(const ScreenDensity& screen) {
     const double dpi = std::max(
-        {Usable(screen.PhysicalDpi), Usable(screen.DevicePixelRatio) * kBaseDpi, Usable(screen.FontDpi)});
+        {Usable(screen.PhysicalDpi), Usable(screen.DevicePixelRatio) * BaseDpi, Usable(screen.FontDpi)});
     // "About": a size in whole millimetres puts 168 dpi a little either side.
     const long rounded = std::lround(dpi);
     for (const ZoomStep& step : ZoomSteps)
         if (rounded >= step.FromDpi) return step.Zoom;
-    return kMinZoom;
+    return MinZoom;
 }
 
 }  // namespace tokivu

@@ -4,8 +4,8 @@ namespace tokivu {
 
 // Whole-number zoom of the window: each pixel of the 189 x 163 frame is drawn
 // as a zoom x zoom block of screen pixels.
-inline constexpr int kMinZoom = 1;
-inline constexpr int kMaxZoom = 4;
+inline constexpr int MinZoom = 1;
+inline constexpr int MaxZoom = 4;
 
 // What the desktop says about a screen's pixel density. Unknown values are 0.
 struct ScreenDensity {
@@ -19,6 +19,6 @@ struct ScreenDensity {
 int AutomaticZoom(const ScreenDensity& screen);
 
 // Whether a zoom is one the window can show.
-constexpr bool IsZoom(int zoom) { return zoom >= kMinZoom && zoom <= kMaxZoom; }
+constexpr bool IsZoom(int zoom) { return zoom >= MinZoom && zoom <= MaxZoom; }
 
 }  // namespace tokivu

@@ -50,7 +50,7 @@ TEST(AutomaticZoom, FromTheDensestOfTheScreensReports) {
 
 TEST(ZoomedRegion, IsTheFrameRegionInBlocks) {
     const QRegion frame(ClockWindow::Hexagon(), Qt::WindingFill);
-    for (int zoom = 1; zoom <= kMaxZoom; ++zoom) {
+    for (int zoom = 1; zoom <= MaxZoom; ++zoom) {
         SCOPED_TRACE(zoom);
         const QRegion zoomed = ZoomedRegion(frame, zoom);
         EXPECT_EQ(zoomed.boundingRect(), QRect(0, 0, 189 * zoom, 163 * zoom));
@@ -66,7 +66,7 @@ TEST(PaintZoomed, EveryWindowPixelIsItsFramePixel) {
     QImage frame(189, 163, QImage::Format_RGB32);
     for (int y = 0; y < 163; ++y)
         for (int x = 0; x < 189; ++x) frame.setPixel(x, y, qRgb(x, y, (x * 7 + y * 13) & 0xFF));
-    for (int zoom = 1; zoom <= kMaxZoom; ++zoom) {
+    for (int zoom = 1; zoom <= MaxZoom; ++zoom) {
         // The whole window, and parts that do not start or end on a block.
         for (const QRect exposed : {QRect(0, 0, 189 * zoom, 163 * zoom), QRect(3, 5, 40, 17),
                                     QRect(189 * zoom - 7, 163 * zoom - 3, 7, 3)}) {
