@@ -35,7 +35,8 @@ art: setup
 
 bench: build
 	@$(BUILD)/bench/tokivu-bench
-	@bash bench/window_usage.sh $(BUILD)/tokivu
+	@bash bench/window_usage.sh $(BUILD)/tokivu 30 1
+	@bash bench/window_usage.sh $(BUILD)/tokivu 30 2
 
 package: build
 	@cmake --build $(BUILD) --target package

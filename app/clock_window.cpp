@@ -8,13 +8,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstring>
 
 #include "app/error_box.h"
 #include "app/panel_zones.h"
+#include "app/screen_pixels.h"
 #include "app/settings_file.h"
 #include "app/settings_location.h"
+#include "app/zoom_geometry.h"
 #include "core/clock_constants.h"
 #include "media/qt_sound_backend.h"
 
@@ -74,7 +78,6 @@ void ClockWindow::Start() {
     if (ExeDir.empty()) ExeDir = SettingsFolder(ExecutableFolder());
     LoadSettings();
     parts_.Create();
-    setMask(QRegion(Hexagon(), Qt::WindingFill));
     winId();  // the native window exists, shaped, before it is first shown
     cues_.LoadBuiltInSounds();
     cues_.PlayTicking();
@@ -122,7 +125,45 @@ void ClockWindow::LoadSettings() {
     cues_.SetSoundOn(s.SoundOn);
     parts_.ApplySettings(s);
     move(s.Left, s.Top);
+    chosenZoom_ = s.Zoom;
+    if (IsZoom(chosenZoom_)) {
+        zoom_ = chosenZoom_;
+    } else {
+        // The screen the window is going to appear on.
+        const QScreen* on = QGuiApplication::screenAt(geometry().center());
+        if (!on) on = QGuiApplication::primaryScreen();
+        zoom_ = on ? AutomaticZoom(DensityOf(*on)) : MinZoom;
+    }
+    ApplyZoomedSize();
     savedPosition_ = pos();
+}
+
+void ClockWindow::ApplyZoomedSize() {
+    setFixedSize(ClockWidth * zoom_, ClockHeight * zoom_);
+    setMask(ZoomedRegion(QRegion(Hexagon(), Qt::WindingFill), zoom_));
+    update();
+}
+
+void ClockWindow::SetZoom(int zoom) {
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    if (zoom == zoom_) return;
+    // Zooming in and out again comes back to the same place, however odd the
+    // sizes or however far the monitor's edge pushed the window meanwhile.
+    if (geometry() != zoomPlaced_) zoomCentre_ = DoubledCentre(geometry());
+    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect monitor = on ? on->availableGeometry() : geometry();
+    zoomPlaced_ = PlaceAroundCentre(zoomCentre_, QSize(ClockWidth, ClockHeight) * zoom, geometry(), monitor);
+    zoom_ = zoom;
+    ApplyZoomedSize();
+    move(zoomPlaced_.topLeft());
+}
+
+void ClockWindow::ChangeZoomBy(int steps) {
+    const int before = zoom_;
+    SetZoom(zoom_ + steps);
+    if (zoom_ == before) return;
+    chosenZoom_ = zoom_;
+    SaveAfterChange();
 }
 
 void ClockWindow::SaveSettings() {
@@ -131,6 +172,7 @@ void ClockWindow::SaveSettings() {
     s.Left = x();
     s.Top = y();
     MakeUserFolder(ExeDir);
+    s.Zoom = chosenZoom_;
     tokivu::SaveSettings(ExeDir, parts_.CurrentSettings(s));
     savedPosition_ = pos();
 }
@@ -153,6 +195,11 @@ void ClockWindow::OnCommandPressed(Command command) {
 }
 
 void ClockWindow::OnCommandReleased(Command command) {
+    // The zoom changes the window, not the clock: it works over the panel too.
+    if (command == Command::ZoomIn || command == Command::ZoomOut) {
+        ChangeZoomBy(command == Command::ZoomIn ? 1 : -1);
+        return;
+    }
     if (Core().PanelShown()) return;
     SceneView& scenes = Core().Scenes();
     switch (command) {
@@ -170,6 +217,8 @@ void ClockWindow::OnCommandReleased(Command command) {
         break;
     case Command::CutCountdownToSeconds: Core().Countdown().CutToSeconds(); break;
     case Command::CutCountdownToThreeSeconds: Core().Countdown().CutToThreeSeconds(); break;
+    case Command::ZoomIn:
+    case Command::ZoomOut:
     case Command::None: break;
     }
 }
@@ -228,9 +277,9 @@ void ClockWindow::WaitHandlingEvents(int ms) {
     loop.exec();
 }
 
-void ClockWindow::paintEvent(QPaintEvent*) {
+void ClockWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(0, 0, shown_);
+    PaintZoomed(painter, shown_, zoom_, event->rect());
 }
 
 void ClockWindow::keyPressEvent(QKeyEvent* event) {
@@ -281,8 +330,22 @@ void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
     }
     // Only these two work the panel: side buttons (back, forward...) do nothing.
     if (event->button() != Qt::RightButton && event->button() != Qt::MiddleButton) return;
-    const QPoint at = event->position().toPoint();
+    // The panel's zones are in frame pixels.
+    const QPoint at = FramePointAt(event->position(), zoom_);
     RunHandler([&] { OnPanelClick(at.x(), at.y()); });
+}
+
+void ClockWindow::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    // One notch of a common wheel is 120.
+    constexpr int notch = QWheelEvent::DefaultDeltasPerStep;
+    wheelRest_ += event->angleDelta().y();
+    const int steps = wheelRest_ / notch;
+    wheelRest_ -= steps * notch;
+    if (steps != 0) RunHandler([&] { ChangeZoomBy(steps); });
 }
 
 }  // namespace tokivu

@@ -27,6 +27,7 @@ struct WindowSeams {
 
 // The clock's one window: a 189 x 163 hexagon that stays on top, showing a
 // new frame every tick, with the control panel on a right or middle click.
+// At zoom z it is 189z x 163z, every frame pixel a z x z block.
 class ClockWindow : public QWidget {
     Q_OBJECT
 public:
@@ -51,8 +52,14 @@ public:
     void Tick();
     void OnCommandPressed(Command command);
     void OnCommandReleased(Command command);
-    // A right or middle button let go over the window, at window point (x, y).
+    // A right or middle button let go over the window, at frame point (x, y).
     void OnPanelClick(int x, int y);
+
+    int Zoom() const { return zoom_; }
+    // Resizes the window to the zoom around its centre (see PlaceAroundCentre).
+    void SetZoom(int zoom);
+    // The user's change by `steps` (+1 larger): kept in the settings from now on.
+    void ChangeZoomBy(int steps);
 
     std::string ExeDir;
 
@@ -79,6 +86,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void LoadSettings();
@@ -86,6 +94,8 @@ private:
     // Waits while events go on being handled, a second panel click included.
     void WaitHandlingEvents(int ms);
     void BeginMove(QMouseEvent* event);
+    // Size and shape at the current zoom, where the window is.
+    void ApplyZoomedSize();
 
     std::unique_ptr<SoundBackend> ownSound_;
     SeededRandom ownRandom_{0};
@@ -107,6 +117,16 @@ private:
     // Set while the window follows the mouse itself (no window manager move).
     bool dragging_ = false;
     QPoint dragOffset_;
+
+    int zoom_ = 1;
+    // The zoom the user chose (or the settings file named); 0: automatic.
+    int chosenZoom_ = 0;
+    // Wheel turns below one notch, from fine-grained wheels and touchpads.
+    int wheelRest_ = 0;
+    // The centre kept through a run of zoom changes, and where the last one
+    // put the window: once the window moves, its new centre counts.
+    QPoint zoomCentre_;
+    QRect zoomPlaced_;
 };
 
 }  // namespace tokivu

@@ -88,7 +88,10 @@ QString WhereFilesAreLookedFor() {
                "Settings file: %1%2\n"
                "Alarm sound:   %1%3 (the built-in alarm when there is none)\n"
                "Both live beside the program when %2 is there or that folder is writable,\n"
-               "otherwise in $XDG_CONFIG_HOME/tokivu/ (by default ~/.config/tokivu/).")
+               "otherwise in $XDG_CONFIG_HOME/tokivu/ (by default ~/.config/tokivu/).\n\n"
+               "Zoom 1 to 4 (every pixel a square block): Ctrl + wheel over the clock, or + and -.\n"
+               "The first start picks it from the screen (2 from about 168 dpi, 3 from about\n"
+               "264 dpi); once changed it is kept in the settings file as zoom=N.")
         .arg(folder, QString::fromLatin1(SettingsFileName), QString::fromLatin1(AlarmFileName));
 }
 }  // namespace

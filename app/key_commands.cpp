@@ -12,7 +12,7 @@ struct KeyBinding {
     Command What;
 };
 
-constexpr std::array<KeyBinding, 13> KeyTable{{
+constexpr std::array<KeyBinding, 16> KeyTable{{
     {Qt::Key_Return, Command::NextScene},
     {Qt::Key_Enter, Command::NextScene},  // keypad
     {Qt::Key_Backspace, Command::PreviousScene},
@@ -26,6 +26,9 @@ constexpr std::array<KeyBinding, 13> KeyTable{{
     {Qt::Key_C, Command::WanderingColor},  // either case
     {Qt::Key_F4, Command::CutCountdownToSeconds},
     {Qt::Key_F5, Command::CutCountdownToThreeSeconds},
+    {Qt::Key_Plus, Command::ZoomIn},   // main keyboard with Shift, or keypad
+    {Qt::Key_Equal, Command::ZoomIn},  // the same key without Shift
+    {Qt::Key_Minus, Command::ZoomOut},
 }};
 
 // X11 sends Ctrl+Break as the keysym Break, which Qt passes on as key 0.

@@ -19,6 +19,8 @@ enum class Command {
     WanderingColor,
     CutCountdownToSeconds,
     CutCountdownToThreeSeconds,
+    ZoomIn,
+    ZoomOut,
 };
 
 // The command of a key, or None for a key the clock does not use.

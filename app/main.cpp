@@ -6,6 +6,7 @@
 #include "app/clock_window.h"
 #include "app/command_line.h"
 #include "app/error_box.h"
+#include "app/screen_pixels.h"
 #include "app/stop_signals.h"
 
 namespace {
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    tokivu::UseScreenPixels();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tokivu::ApplicationTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(tokivu::ApplicationId));

@@ -18,6 +18,7 @@
 #include "app/ini_file.h"
 #include "app/ini_number.h"
 #include "app/window_placement.h"
+#include "app/zoom_choice.h"
 #include "core/clock_constants.h"
 #include "core/file_names.h"
 #include "media/regular_file.h"
@@ -245,6 +246,8 @@ StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& 
         settings.ShowReadouts = read("digMode", 1) != 0;
         settings.Left = read("x_", 5);
         settings.Top = read("y_", 7);
+        const int zoom = read("zoom", 0);
+        settings.Zoom = IsZoom(zoom) ? zoom : 0;
     }
     const Point place = KeepReachable({settings.Left, settings.Top}, monitors, ClockWidth);
     settings.Left = place.X;
@@ -276,6 +279,7 @@ void SaveSettings(const std::string& exeDir, const StoredSettings& settings) {
     ini.Set(SettingsSection, "digMode", flag(settings.ShowReadouts));
     ini.Set(SettingsSection, "x_", std::to_string(settings.Left));
     ini.Set(SettingsSection, "y_", std::to_string(settings.Top));
+    if (IsZoom(settings.Zoom)) ini.Set(SettingsSection, "zoom", std::to_string(settings.Zoom));
 
     RemoveStaleTemps(target);
     const std::string text = ini.Text();

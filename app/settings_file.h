@@ -16,6 +16,9 @@ struct StoredSettings {
     bool ShowReadouts = true;  // key "digMode"
     int Left = 5;
     int Top = 7;
+    // Key "zoom", 1 to 4; 0: automatic, and then not written, so that a
+    // clock never zoomed keeps its file as it was.
+    int Zoom = 0;
 
     bool operator==(const StoredSettings&) const = default;
 };
@@ -39,7 +42,7 @@ StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int scre
 // The same, keeping the position reachable on one of these monitors.
 StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& monitors);
 
-// Writes the six keys into exeDir/Tokivu.ini, leaving the rest of the file as
+// Writes the six keys (and a chosen zoom) into exeDir/Tokivu.ini, leaving the rest of the file as
 // it was. The file is replaced through a temporary file and a rename, so a
 // crash leaves the old or the new file, never a mix; a symbolic link stays a
 // link, and the file it points to is written (or created). In a folder that

@@ -13,6 +13,7 @@
 
 #include "app/clock_window.h"
 #include "app/error_box.h"
+#include "app/zoom_geometry.h"
 #include "tests/fakes.h"
 
 namespace tokivu::test {
@@ -58,6 +59,15 @@ protected:
         QMouseEvent e(QEvent::MouseButtonRelease, QPointF(x, y), w.mapToGlobal(QPointF(x, y)), button,
                       Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &e);
+    }
+    void Wheel(ClockWindow& w, int angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent e(QPointF(20, 20), w.mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&w, &e);
+    }
+    std::string SettingsText() {
+        QFile f(dir.filePath(QStringLiteral("Tokivu.ini")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
     }
     void Key(ClockWindow& w, QEvent::Type type, int key, bool autoRepeat = false,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -379,6 +389,78 @@ TEST_F(Window, KeysAreIgnoredWhileThePanelIsShown) {
     EXPECT_TRUE(view.Panning(PanDirection::Right));  // still panning once the panel closes
     EXPECT_EQ(view.TicksInScene(), 1);
     EXPECT_EQ(view.Scene(), 1);
+}
+
+TEST_F(Window, AtZoomTwoTheFrameShapeAndZonesAreDoubled) {
+    WriteSettings("[Tokivu]\nanaMode=0\ndigMode=0\nzoom=2\n");
+    auto w = Start();
+    EXPECT_EQ(w->Zoom(), 2);
+    EXPECT_EQ(w->size(), QSize(378, 326));
+    EXPECT_EQ(w->mask(), ZoomedRegion(QRegion(ClockWindow::Hexagon(), Qt::WindingFill), 2));
+    const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), QSize(378, 326));
+    int wrong = 0;
+    for (int y = 0; y < 326; ++y)
+        for (int x = 0; x < 378; ++x) wrong += drawn.pixel(x, y) != w->Shown().pixel(x / 2, y / 2);
+    EXPECT_EQ(wrong, 0);
+
+    // END is frame x 105 to 126: window x 209 is frame 104.5, outside it.
+    Release(*w, Qt::RightButton, 20, 160);
+    Release(*w, Qt::RightButton, 209, 20);
+    EXPECT_FALSE(w->Core().PanelShown());  // closed, acting on nothing
+    Release(*w, Qt::RightButton, 20, 160);
+    sound.Requests.clear();
+    Release(*w, Qt::RightButton, 210, 41);
+    EXPECT_TRUE(w->Core().PanelShown());  // END leaves the panel while the program closes
+    ASSERT_EQ(sound.Requests.size(), 1u);
+    EXPECT_EQ(sound.Requests[0].Flags, 7u);
+}
+
+TEST_F(Window, ZoomKeysAndCtrlWheelChangeTheZoomWhichIsSavedOnlyThen) {
+    WriteSettings("[Tokivu]\nx_=300\ny_=200\n");
+    auto w = Start();
+    ASSERT_EQ(w->Zoom(), 1);  // 96 dpi
+    w->SaveSettings();
+    EXPECT_EQ(SettingsText(), "[Tokivu]\nx_=300\ny_=200\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\n");
+    Press(*w, Qt::Key_Minus);  // already the smallest: no change, nothing to keep
+    w->SaveSettings();
+    EXPECT_EQ(SettingsText().find("zoom"), std::string::npos);
+
+    const struct {
+        const char* What;
+        std::function<void()> Do;
+        int Zoom;
+    } steps[] = {
+        {"plus", [&] { Press(*w, Qt::Key_Plus, Qt::ShiftModifier); }, 2},
+        {"equal", [&] { Press(*w, Qt::Key_Equal); }, 3},
+        {"keypad plus", [&] { Press(*w, Qt::Key_Plus, Qt::KeypadModifier); }, 4},
+        {"plus at the largest", [&] { Press(*w, Qt::Key_Plus); }, 4},
+        {"keypad minus", [&] { Press(*w, Qt::Key_Minus, Qt::KeypadModifier); }, 3},
+        {"wheel alone", [&] { Wheel(*w, -120, Qt::NoModifier); }, 3},
+        {"Ctrl+wheel down", [&] { Wheel(*w, -120, Qt::ControlModifier); }, 2},
+        {"half a notch", [&] { Wheel(*w, 60, Qt::ControlModifier); }, 2},
+        {"the other half", [&] { Wheel(*w, 60, Qt::ControlModifier); }, 3},
+        {"three notches at once", [&] { Wheel(*w, -360, Qt::ControlModifier); }, 1},
+        {"over the panel",
+         [&] {
+             Release(*w, Qt::RightButton, 10, 80);
+             Press(*w, Qt::Key_Plus);
+         },
+         2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.What);
+        step.Do();
+        EXPECT_EQ(w->Zoom(), step.Zoom);
+        EXPECT_EQ(w->size(), QSize(189, 163) * step.Zoom);
+    }
+    EXPECT_EQ(w->Shown(), w->Pictures().Picture(PictureSlot::PanelBitmap));
+    // The centre stays where it was: 394.5, 281.5 at zoom 1.
+    EXPECT_EQ(w->geometry(), QRect(205, 118, 378, 326));
+    w->SaveSettings();
+    EXPECT_NE(SettingsText().find("\nzoom=2\n"), std::string::npos) << SettingsText();
+    EXPECT_NE(SettingsText().find("\nx_=205\ny_=118\n"), std::string::npos) << SettingsText();
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

@@ -88,6 +88,27 @@ def main():
             if same > best:
                 best, best_x = same, px
         print("%d %.4f" % (best_x, best / len(points)))
+    elif cmd == "zoomed":  # SHOT WX WY ZOOM FRAME R,G,B: the window as the frame at the zoom
+        # Prints three counts of faults: window pixels unlike the rest of
+        # their block, blocks inside the hexagon unlike the frame's pixel,
+        # blocks well outside it not showing what lies beneath (R,G,B).
+        shot = load(sys.argv[2])
+        wx, wy, z = map(int, sys.argv[3:6])
+        frame = load(sys.argv[6])
+        beneath = tuple(map(int, sys.argv[7].split(",")))
+        uneven = unlike = covered = 0
+        for fy in range(163):
+            for fx in range(189):
+                block = at(shot, wx + fx * z, wy + fy * z)
+                uneven += sum(at(shot, wx + fx * z + dx, wy + fy * z + dy) != block
+                              for dy in range(z) for dx in range(z))
+                if inside_hexagon(fx, fy):
+                    unlike += block != at(frame, fx, fy)
+                elif not inside_hexagon(fx, fy, -3):
+                    covered += block != beneath
+                else:  # along the edge: either
+                    unlike += block not in (at(frame, fx, fy), beneath)
+        print(uneven, unlike, covered)
     else:
         sys.exit("unknown command " + cmd)
 
