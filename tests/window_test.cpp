@@ -118,7 +118,7 @@ TEST_F(Window, ASettingsFileThatCannotBeWrittenIsReportedOnceWhileRunningAndAgai
     sound.Requests.clear();
     EXPECT_THROW(w->SaveAndStop(), SettingsWriteError);
     ASSERT_EQ(sound.Requests.size(), 1u);  // the sound stops all the same
-    EXPECT_EQ(sound.Requests[0].Image, nullptr);
+    EXPECT_EQ(sound.Requests[0].What, Intent::Stop);
 }
 
 // One release on the open panel: what it does to the state and the sound.
