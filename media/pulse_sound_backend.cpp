@@ -270,30 +270,32 @@ void PulseSoundBackend::Feed() {
     if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY || cursor_.Finished()) return;
     const size_t frame = playing_->Format.BytesPerFrame();
     size_t wanted = pa_stream_writable_size(stream_);
+    if (wanted == static_cast<size_t>(-1)) return;
     wanted -= wanted % frame;
-    size_t written = 0;
+    bool wrote = false;
     while (wanted > 0 && !cursor_.Finished()) {
+        // Written straight into the library's shared memory, in whole frames.
         void* buffer = nullptr;
         size_t size = wanted;
-        if (pa_stream_begin_write(stream_, &buffer, &size) < 0 || !buffer || size == 0) break;
-        const size_t filled = cursor_.Fill(static_cast<uint8_t*>(buffer), std::min(size, wanted));
+        if (pa_stream_begin_write(stream_, &buffer, &size) < 0 || !buffer) break;
+        size = std::min(size, wanted);
+        size -= size % frame;
+        const size_t filled = size ? cursor_.Fill(static_cast<uint8_t*>(buffer), size) : 0;
         if (filled == 0) {
             pa_stream_cancel_write(stream_);
             break;
         }
         pa_stream_write(stream_, buffer, filled, nullptr, 0, PA_SEEK_RELATIVE);
         wanted -= filled;
-        written += filled;
+        wrote = true;
     }
-    if (cursor_.Finished() && written > 0) {
+    if (cursor_.Finished() && wrote) {
         // A one-shot shorter than the server's pre-buffer starts anyway.
         pa_operation* start = pa_stream_trigger(stream_, nullptr, nullptr);
         if (start) pa_operation_unref(start);
-        // Closing the stream would drop what the server still holds of it:
-        // all of it, and the output's own latency, which is at most as long.
-        const uint64_t heldMs =
-            pa_bytes_to_usec(written, pa_stream_get_sample_spec(stream_)) / PA_USEC_PER_MSEC;
-        ScheduleClose(heldMs + BufferMs + 500);
+        // Closing the stream would drop what the server still holds of it: at
+        // most its buffer, and the output's own latency, which is no longer.
+        ScheduleClose(2 * BufferMs + 500);
     }
 }
 
