@@ -21,8 +21,6 @@ pa_sample_spec ToPulse(const PcmFormat& format) {
     switch (format.Type) {
     case SampleType::UInt8: spec.format = PA_SAMPLE_U8; break;
     case SampleType::Int16: spec.format = PA_SAMPLE_S16LE; break;
-    case SampleType::Int32: spec.format = PA_SAMPLE_S32LE; break;
-    case SampleType::Float: spec.format = PA_SAMPLE_FLOAT32LE; break;
     }
     spec.rate = format.SampleRate;
     spec.channels = static_cast<uint8_t>(format.Channels);
