@@ -1,7 +1,7 @@
 # make run   - set up, build and start the clock
 # make test  - set up, build and run every test (what CI runs)
 # make art   - rebuild the pictures, sounds and contact sheet from art/
-# make bench - frame benchmark and the running window's CPU and memory
+# make bench - frame benchmark, the running window's CPU and memory, and what sound costs
 # make package - the Debian package build/tokivu_<version>_<arch>.deb
 
 BUILD ?= build
@@ -37,6 +37,7 @@ bench: build
 	@$(BUILD)/bench/tokivu-bench
 	@bash bench/window_usage.sh $(BUILD)/tokivu 30 1
 	@bash bench/window_usage.sh $(BUILD)/tokivu 30 2
+	@bash bench/sound_usage.sh $(BUILD)/tokivu
 
 package: build
 	@cmake --build $(BUILD) --target package

@@ -20,7 +20,7 @@
 #include "app/settings_location.h"
 #include "app/zoom_geometry.h"
 #include "core/clock_constants.h"
-#include "media/qt_sound_backend.h"
+#include "media/pulse_sound_backend.h"
 
 namespace tokivu {
 
@@ -39,7 +39,7 @@ const QPolygon& ClockWindow::Hexagon() {
 
 ClockWindow::ClockWindow(WindowSeams seams)
     : ExeDir(std::move(seams.ExeDir)),
-      ownSound_(seams.Sound ? nullptr : std::make_unique<QtSoundBackend>()),
+      ownSound_(seams.Sound ? nullptr : std::make_unique<PulseSoundBackend>()),
       seededByTest_(seams.Random != nullptr),
       cues_(seams.Sound ? *seams.Sound : *ownSound_, ExeDir),
       parts_(cues_, seams.Time ? *seams.Time : ownTime_, seams.Random ? *seams.Random : ownRandom_),

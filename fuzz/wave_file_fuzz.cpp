@@ -1,10 +1,9 @@
-// libFuzzer target for the WAVE reader and the converter behind it: the alarm
-// file is whatever the user put next to the clock.
+// libFuzzer target for the WAVE reader: the alarm file is whatever the user
+// put next to the clock.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "media/pcm_convert.h"
 #include "media/wave_file.h"
 
 using namespace tokivu;
@@ -19,14 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (f.Channels < 1 || f.Channels > 2 || f.SampleRate < 8000 || f.SampleRate > 48000 ||
         wave->Samples.empty() || wave->Samples.size() % f.BytesPerFrame() != 0 || wave->Samples.size() > size)
         __builtin_trap();
-
-    // The device formats a sound server may prefer, with a small limit so that
-    // the limit itself is exercised.
-    for (const PcmFormat to : {PcmFormat{2, 48000, SampleType::Float}, PcmFormat{1, 8000, SampleType::Int16},
-                               PcmFormat{6, 44100, SampleType::Int32}}) {
-        auto out = ConvertPcm(*wave, to, 1 << 20);
-        if (out && (out->empty() || out->size() % to.BytesPerFrame() != 0 || out->size() > (1u << 20)))
-            __builtin_trap();
-    }
     return 0;
 }

@@ -4,16 +4,14 @@
 
 namespace tokivu {
 
-// The sample encodings an output device may take; a WAVE file gives only the
-// first two.
-enum class SampleType : uint8_t { UInt8, Int16, Int32, Float };
+// The sample encodings the WAVE reader gives; the sound server takes them as
+// they are.
+enum class SampleType : uint8_t { UInt8, Int16 };
 
 constexpr size_t BytesPerSample(SampleType type) {
     switch (type) {
     case SampleType::UInt8: return 1;
     case SampleType::Int16: return 2;
-    case SampleType::Int32:
-    case SampleType::Float: return 4;
     }
     return 0;
 }

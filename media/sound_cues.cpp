@@ -16,15 +16,13 @@ void SoundCues::LoadSound(const std::string& name, int index) {
         std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
 }
 
-void SoundCues::PlayMemory(int index, uint32_t flags) {
-    backend_.PlaySound(SoundSource{Slot(index), {}}, flags);
-}
+SoundSource SoundCues::BuiltIn(int index) const { return SoundSource::BuiltIn(Slot(index)); }
 
-void SoundCues::PlayClick() { PlayMemory(ClickSound, SoundAsync | SoundNoDefault | SoundMemory); }
+void SoundCues::PlayClick() { backend_.PlayOnce(BuiltIn(ClickSound)); }
 
 void SoundCues::PlayTicking() {
     if (!soundOn_) return;
-    PlayMemory(TickSound, SoundAsync | SoundNoDefault | SoundMemory | SoundLoop);
+    backend_.Loop(BuiltIn(TickSound));
 }
 
 void SoundCues::PlayAlarm() {
@@ -32,12 +30,12 @@ void SoundCues::PlayAlarm() {
     const std::string path = AlarmPath();
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) {
-        backend_.PlaySound(SoundSource{nullptr, path}, SoundAsync | SoundNoDefault | SoundLoop);
+        backend_.Loop(SoundSource::File(path));
     } else {
-        PlayMemory(ClickSound, SoundAsync | SoundNoDefault | SoundMemory | SoundLoop);
+        backend_.Loop(BuiltIn(ClickSound));
     }
 }
 
-void SoundCues::StopSound() { backend_.PlaySound(SoundSource{}, SoundSync); }
+void SoundCues::StopSound() { backend_.Stop(); }
 
 }  // namespace tokivu

@@ -44,7 +44,7 @@ public:
     std::string AlarmPath() const { return exeDir_ + AlarmFileName; }
 
 private:
-    void PlayMemory(int index, uint32_t flags);
+    SoundSource BuiltIn(int index) const;
 
     SoundBackend& backend_;
     const std::string& exeDir_;

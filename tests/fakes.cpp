@@ -47,4 +47,10 @@ void RecordingCanvas::TextOut(int x, int y, std::string_view text) {
     Texts.push_back({x, y, height_, std::string(text), color_});
 }
 
+std::vector<RecordingBackend::Intent> RecordingBackend::Intents() const {
+    std::vector<Intent> intents;
+    for (const Request& r : Requests) intents.push_back(r.What);
+    return intents;
+}
+
 }  // namespace tokivu::test

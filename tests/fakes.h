@@ -9,6 +9,7 @@
 #include "core/random_source.h"
 #include "core/sound_cue_port.h"
 #include "core/time_source.h"
+#include "media/sound_backend.h"
 
 namespace tokivu::test {
 
@@ -83,6 +84,21 @@ public:
     void PlayTicking() override { Log.push_back("ticking"); }
     void PlayAlarm() override { Log.push_back("alarm"); }
     void StopSound() override { Log.push_back("stop"); }
+};
+
+// Records the intents a sound back end is given.
+class RecordingBackend final : public SoundBackend {
+public:
+    enum class Intent { Once, Loop, Stop };
+    struct Request {
+        Intent What;
+        SoundSource Sound;
+    };
+    std::vector<Request> Requests;
+    void PlayOnce(const SoundSource& sound) override { Requests.push_back({Intent::Once, sound}); }
+    void Loop(const SoundSource& sound) override { Requests.push_back({Intent::Loop, sound}); }
+    void Stop() override { Requests.push_back({Intent::Stop, {}}); }
+    std::vector<Intent> Intents() const;
 };
 
 // A clock on recording ports, started as the window starts it.

@@ -1,16 +1,15 @@
-// The Qt back end against whatever output this machine has: a sound server,
-// or none at all, where every request must be silence and nothing may hang.
-#include "media/qt_sound_backend.h"
+// The PulseAudio back end against a private sound server of its own (a null
+// sink in a temporary runtime folder), which a test starts, kills and starts
+// again; and against no server at all, where every request is silence.
+#include "media/pulse_sound_backend.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QMediaDevices>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -19,98 +18,146 @@
 namespace tokivu {
 namespace {
 
-constexpr uint32_t Loop = SoundAsync | SoundNoDefault | SoundMemory | SoundLoop;
-constexpr uint32_t Once = SoundAsync | SoundNoDefault | SoundMemory;
-constexpr uint32_t FileLoop = SoundAsync | SoundNoDefault | SoundLoop;
-
-bool HaveOutput() { return !QMediaDevices::defaultAudioOutput().isNull(); }
-
-// Runs the event loop until done() or a generous deadline: long enough for
-// any sound here to end, so that a sink that is never released shows.
+// Polls done() until it holds or a generous deadline passes.
 template <typename Done>
 bool Settle(Done done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return done();
 }
 
-class QtSoundBackendTest : public testing::Test {
+bool HavePulseAudio() { return std::system("command -v pulseaudio >/dev/null 2>&1") == 0; }
+
+class PulseSoundBackendTest : public testing::Test {
 protected:
-    QtSoundBackendTest() {
-        cues_.LoadSound("PBC0", TickSound);
-        cues_.LoadSound("PBC1", ClickSound);
+    PulseSoundBackendTest() {
+        // Only the server this test starts, in its own folder, is to be found.
+        const std::string runtime = dir_.filePath("pulse").toStdString();
+        const std::string xdg = dir_.filePath("xdg").toStdString();
+        std::filesystem::create_directories(runtime);
+        std::filesystem::create_directories(xdg);
+        std::filesystem::permissions(xdg, std::filesystem::perms::owner_all);
+        setenv("PULSE_RUNTIME_PATH", runtime.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+        unsetenv("PULSE_SERVER");
+        cues_.LoadBuiltInSounds();
     }
-    SoundSource Slot(int index) const { return {cues_.Slot(index), {}}; }
+    ~PulseSoundBackendTest() override {
+        backend_.reset();
+        if (serverStarted_) KillServer();
+    }
+
+    void StartServer() {
+        ASSERT_EQ(std::system("pulseaudio -D --system=false --exit-idle-time=-1 -n "
+                              "--load='module-null-sink sink_name=test_sink' "
+                              "--load=module-native-protocol-unix >/dev/null 2>&1"),
+                  0);
+        serverStarted_ = true;
+    }
+    void KillServer() { [[maybe_unused]] int r = std::system("pulseaudio --kill >/dev/null 2>&1"); }
+
+    SoundSource Slot(int index) const { return SoundSource::BuiltIn(cues_.Slot(index)); }
     std::string Write(const char* name, const std::string& bytes) const {
         const std::string path = dir_.filePath(name).toStdString();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    std::string BuiltInClickFile() const {
-        const auto& image = *cues_.Slot(ClickSound);
-        return Write("click.wav", std::string(image.begin(), image.end()));
+    PulseSoundBackend& Backend() {
+        if (!backend_) backend_ = std::make_unique<PulseSoundBackend>();
+        return *backend_;
+    }
+    bool Connects() {
+        return Settle([&] { return Backend().Connected(); });
     }
 
     QTemporaryDir dir_;
     std::string exeDir_;
-    QtSoundBackend backend_;
-    SoundCues cues_{backend_, exeDir_};
+    class NoBackend final : public SoundBackend {
+        void PlayOnce(const SoundSource&) override {}
+        void Loop(const SoundSource&) override {}
+        void Stop() override {}
+    } unused_;
+    SoundCues cues_{unused_, exeDir_};  // only to load the built-in sounds
+    std::unique_ptr<PulseSoundBackend> backend_;
+    bool serverStarted_ = false;
 };
 
-TEST_F(QtSoundBackendTest, RequestsReplaceAndStopQuicklyInARow) {
-    const std::string file = BuiltInClickFile();
-    for (int round = 0; round < 5; ++round) {
-        backend_.PlaySound(Slot(TickSound), Loop);
-        backend_.PlaySound(Slot(ClickSound), Once);
-        QCoreApplication::processEvents();
-        backend_.PlaySound({nullptr, file}, FileLoop);
-        backend_.PlaySound(Slot(ClickSound), Loop);
-        EXPECT_EQ(backend_.Playing(), HaveOutput());
-        backend_.PlaySound({}, SoundSync);
-        EXPECT_FALSE(backend_.Playing());
-        backend_.PlaySound({}, SoundSync);  // stopping silence is harmless
+TEST_F(PulseSoundBackendTest, WithoutAServerEveryRequestIsSilence) {
+    PulseSoundBackend& backend = Backend();
+    for (int round = 0; round < 3; ++round) {
+        backend.Loop(Slot(TickSound));
+        backend.PlayOnce(Slot(ClickSound));
+        backend.Loop(SoundSource::File(dir_.filePath("missing.wav").toStdString()));
+        EXPECT_FALSE(backend.Streaming());
+        backend.Stop();
     }
-    backend_.PlaySound(Slot(TickSound), Loop);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past a couple of attempts
+    EXPECT_FALSE(backend.Connected());
+    EXPECT_FALSE(backend.Streaming());
+    // Destroying it with a loop asked for and no server ends at once.
+}
+
+TEST_F(PulseSoundBackendTest, LoopPlaysUntilStoppedAndAOneShotEndsByItself) {
+    if (!HavePulseAudio()) GTEST_SKIP() << "no pulseaudio here";
+    StartServer();
+    ASSERT_TRUE(Connects());
+    PulseSoundBackend& backend = Backend();
+    backend.Loop(Slot(TickSound));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // several passes of the 0.557 s loop
+    EXPECT_TRUE(backend.Streaming());
+    backend.Stop();
+    EXPECT_FALSE(backend.Streaming());
+
+    backend.PlayOnce(Slot(ClickSound));
+    EXPECT_TRUE(backend.Streaming());
+    // Kept while the server may still play its end, then closed.
+    EXPECT_TRUE(Settle([&] { return !backend.Streaming(); }));
+
+    // Requests in a quick row, as the panel makes them; the last one holds.
+    for (int round = 0; round < 5; ++round) {
+        backend.Loop(Slot(TickSound));
+        backend.PlayOnce(Slot(ClickSound));
+        backend.Loop(Slot(ClickSound));
+        backend.Stop();
+        backend.Stop();  // stopping silence is harmless
+    }
+    backend.Loop(Slot(TickSound));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(backend.Streaming());
     // Destroying the back end with a sound playing stops it.
 }
 
-TEST_F(QtSoundBackendTest, RequestsAndDestructionNeverRunTheEventLoop) {
-    // The window stops the sound while it is being destroyed: a timer firing
-    // inside that call would tick a half-destroyed clock.
-    bool fired = false;
-    {
-        QtSoundBackend backend;
-        backend.PlaySound(Slot(TickSound), Loop);
-        QTimer::singleShot(0, [&] { fired = true; });
-        backend.PlaySound(Slot(ClickSound), Once);
-        backend.PlaySound(Slot(TickSound), Loop);
-        backend.PlaySound({}, SoundSync);
-        backend.PlaySound(Slot(TickSound), Loop);
-    }
-    EXPECT_FALSE(fired);
-    EXPECT_TRUE(Settle([&] { return fired; }));
+TEST_F(PulseSoundBackendTest, ALoopStartsWhenAServerAppearsAndComesBackAfterARestart) {
+    if (!HavePulseAudio()) GTEST_SKIP() << "no pulseaudio here";
+    PulseSoundBackend& backend = Backend();
+    backend.Loop(Slot(TickSound));
+    EXPECT_FALSE(backend.Streaming());
+
+    StartServer();
+    ASSERT_TRUE(Connects());
+    EXPECT_TRUE(Settle([&] { return backend.Streaming(); }));
+
+    KillServer();
+    EXPECT_TRUE(Settle([&] { return !backend.Connected(); }));
+    EXPECT_FALSE(backend.Streaming());
+    StartServer();
+    EXPECT_TRUE(Settle([&] { return backend.Connected() && backend.Streaming(); }));
+
+    // A one-shot is not played again after a restart; a stop is not undone.
+    backend.Stop();
+    KillServer();
+    EXPECT_TRUE(Settle([&] { return !backend.Connected(); }));
+    StartServer();
+    ASSERT_TRUE(Connects());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(backend.Streaming());
 }
 
-TEST_F(QtSoundBackendTest, OneShotIsReleasedAfterItsEnd) {
-    backend_.PlaySound(Slot(ClickSound), Once);
-    EXPECT_TRUE(Settle([&] { return !backend_.Playing(); }));
-}
-
-TEST_F(QtSoundBackendTest, SynchronousOneShotReturnsWhenDone) {
-    backend_.PlaySound(Slot(ClickSound), SoundNoDefault | SoundMemory);
-    EXPECT_FALSE(backend_.Playing());
-}
-
-TEST_F(QtSoundBackendTest, LoopKeepsPlayingUntilStopped) {
-    backend_.PlaySound(Slot(TickSound), Loop);
-    // Several passes of the 0.557 s loop.
-    Settle([] { return false; }, 1500);
-    EXPECT_EQ(backend_.Playing(), HaveOutput());
-    backend_.PlaySound({}, SoundSync);
-    EXPECT_FALSE(backend_.Playing());
-}
-
-TEST_F(QtSoundBackendTest, BrokenAlarmFilesAreSilence) {
+TEST_F(PulseSoundBackendTest, BrokenSoundsAreSilenceAndStopWhatPlayed) {
+    if (!HavePulseAudio()) GTEST_SKIP() << "no pulseaudio here";
+    StartServer();
+    ASSERT_TRUE(Connects());
     const auto& good = *cues_.Slot(ClickSound);
     std::string truncated(good.begin(), good.begin() + 30);
     std::string pastEnd(good.begin(), good.end() - 100);
@@ -119,34 +166,25 @@ TEST_F(QtSoundBackendTest, BrokenAlarmFilesAreSilence) {
     for (char& c : random) c = static_cast<char>(generator());
     std::filesystem::create_directory(dir_.filePath("dir.wav").toStdString());
 
-    const std::vector<std::string> paths{
-        Write("empty.wav", ""),
-        Write("truncated.wav", truncated),
-        Write("past-end.wav", pastEnd),
-        Write("random.wav", random),
-        dir_.filePath("dir.wav").toStdString(),
-        dir_.filePath("missing.wav").toStdString(),
+    const std::vector<SoundSource> broken{
+        SoundSource::File(Write("empty.wav", "")),
+        SoundSource::File(Write("truncated.wav", truncated)),
+        SoundSource::File(Write("past-end.wav", pastEnd)),
+        SoundSource::File(Write("random.wav", random)),
+        SoundSource::File(dir_.filePath("dir.wav").toStdString()),
+        SoundSource::File(dir_.filePath("missing.wav").toStdString()),
+        SoundSource::BuiltIn(std::make_shared<const std::vector<uint8_t>>(100, 0x52)),
+        SoundSource::BuiltIn(nullptr),
+        SoundSource{},
     };
-    for (const std::string& path : paths) {
-        backend_.PlaySound(Slot(TickSound), Loop);
-        backend_.PlaySound({nullptr, path}, FileLoop);
-        EXPECT_FALSE(backend_.Playing()) << path;  // the ticking stopped, nothing replaced it
-        backend_.PlaySound({}, SoundSync);
-        EXPECT_FALSE(backend_.Playing()) << path;
-    }
-}
-
-TEST_F(QtSoundBackendTest, NoSoundStopsWhateverTheFlags) {
-    for (uint32_t flags : {uint32_t{SoundSync}, Once, Loop, FileLoop}) {
-        backend_.PlaySound(Slot(TickSound), Loop);
-        backend_.PlaySound({}, flags);
-        EXPECT_FALSE(backend_.Playing()) << flags;
-    }
-    // A broken image is silence too, and stays so when asked again.
-    const auto image = std::make_shared<const std::vector<uint8_t>>(100, 0x52);
-    for (int i = 0; i < 2; ++i) {
-        backend_.PlaySound({image, {}}, Loop);
-        EXPECT_FALSE(backend_.Playing());
+    PulseSoundBackend& backend = Backend();
+    for (const SoundSource& sound : broken) {
+        backend.Loop(Slot(TickSound));
+        backend.Loop(sound);
+        EXPECT_FALSE(backend.Streaming()) << sound.Path;  // the ticking stopped, nothing replaced it
+        backend.Loop(Slot(TickSound));
+        backend.PlayOnce(sound);
+        EXPECT_FALSE(backend.Streaming()) << sound.Path;
     }
 }
 

@@ -10,50 +10,34 @@
 
 #include "media/resource_error.h"
 #include "media/wave_file.h"
+#include "tests/fakes.h"
 
 namespace tokivu {
 namespace {
 
-// One request as the back end saw it: what it names, and the flags.
+using Intent = test::RecordingBackend::Intent;
+
+// One request as the back end saw it: the intent, and what it names.
 struct Request {
-    std::string Sound;  // "none", "slot 0", "slot 1", "empty slot" or the path
-    uint32_t Flags;
+    Intent What;
+    std::string Sound;  // "" (no sound), "slot 0", "slot 1" or the path
     friend bool operator==(const Request&, const Request&) = default;
     friend void PrintTo(const Request& r, std::ostream* os) {
-        *os << "{" << r.Sound << ", " << r.Flags << "}";
+        const char* what[] = {"once", "loop", "stop"};
+        *os << "{" << what[static_cast<int>(r.What)] << ", " << r.Sound << "}";
     }
 };
 
-class RecordingBackend final : public SoundBackend {
-public:
-    const SoundCues* Cues = nullptr;
-    std::vector<Request> Requests;
-
-    void PlaySound(const SoundSource& sound, uint32_t flags) override {
-        Requests.push_back({Name(sound, flags), flags});
-    }
-
-private:
-    std::string Name(const SoundSource& sound, uint32_t flags) const {
-        if (!(flags & SoundMemory)) return sound.Path.empty() ? "none" : sound.Path;
-        if (!sound.Image) return "empty slot";
-        for (int i : {TickSound, ClickSound})
-            if (sound.Image == Cues->Slot(i)) return "slot " + std::to_string(i);
-        return "unknown image";
-    }
-};
-
-const Request Ticking{"slot 0", 15};
-const Request Click{"slot 1", 7};
-const Request ClickLoop{"slot 1", 15};
-const Request Stop{"none", 0};
+const Request Ticking{Intent::Loop, "slot 0"};
+const Request Click{Intent::Once, "slot 1"};
+const Request ClickLoop{Intent::Loop, "slot 1"};
+const Request Stop{Intent::Stop, ""};
 
 class SoundCuesTest : public testing::TestWithParam<bool> {
 protected:
     SoundCuesTest() {
         cues_.SetSoundOn(GetParam());
         exeDir_ = dir_.path().toStdString() + "/";
-        backend_.Cues = &cues_;
     }
 
     // What the window does when it is created.
@@ -62,7 +46,19 @@ protected:
         cues_.LoadSound("PBC1", ClickSound);
         cues_.PlayTicking();
     }
-    std::vector<Request> Take() { return std::exchange(backend_.Requests, {}); }
+    // The requests so far, with the sounds named.
+    std::vector<Request> Take() {
+        std::vector<Request> named;
+        for (const auto& r : std::exchange(backend_.Requests, {})) named.push_back({r.What, Name(r.Sound)});
+        return named;
+    }
+    std::string Name(const SoundSource& sound) const {
+        if (!sound.Path.empty()) return sound.Path;
+        if (!sound.Image) return "";
+        for (int i : {TickSound, ClickSound})
+            if (sound.Image == cues_.Slot(i)) return "slot " + std::to_string(i);
+        return "unknown image";
+    }
     std::vector<Request> TickingIfOn() const {
         return GetParam() ? std::vector{Ticking} : std::vector<Request>{};
     }
@@ -70,7 +66,7 @@ protected:
 
     QTemporaryDir dir_;
     std::string exeDir_;
-    RecordingBackend backend_;
+    test::RecordingBackend backend_;
     SoundCues cues_{backend_, exeDir_};
 };
 
@@ -96,7 +92,7 @@ TEST_P(SoundCuesTest, AlarmLoopsTheUsersFileOnlyWhileARegularFileIsThere) {
     std::filesystem::remove(AlarmFile());
     std::filesystem::create_directory(AlarmFile());
     cues_.PlayAlarm();
-    EXPECT_EQ(Take(), (std::vector{ClickLoop, Request{AlarmFile(), 11}, ClickLoop}));
+    EXPECT_EQ(Take(), (std::vector{ClickLoop, Request{Intent::Loop, AlarmFile()}, ClickLoop}));
 }
 
 TEST_P(SoundCuesTest, StoppingTheAlarmResumesTheTickingOnlyWithSoundOn) {
@@ -151,12 +147,13 @@ TEST_P(SoundCuesSlots, MissingResourceThrowsItsNameAndKeepsTheSlot) {
 }
 
 TEST_P(SoundCuesSlots, AnEmptySlotAsksForNoSound) {
-    // Only a failed load leaves a slot empty; the request then stops and plays nothing.
+    // Only a failed load leaves a slot empty; the request names no sound, which
+    // the back end plays as silence.
     EXPECT_THROW(cues_.LoadSound("missing", TickSound), ResourceError);
     cues_.PlayClick();
     cues_.PlayTicking();
-    std::vector<Request> expected{{"empty slot", 7}};
-    if (GetParam()) expected.push_back({"empty slot", 15});
+    std::vector<Request> expected{{Intent::Once, ""}};
+    if (GetParam()) expected.push_back({Intent::Loop, ""});
     EXPECT_EQ(Take(), expected);
 }
 
@@ -171,7 +168,7 @@ TEST_P(SoundCuesSlots, AlarmPathFollowsTheExeDirAndIsNeverCut) {
     exeDir_ = deep + "/";
     std::ofstream(exeDir_ + "Tokivu.wav") << "x";
     cues_.PlayAlarm();
-    EXPECT_EQ(Take(), (std::vector{Request{deep + "/Tokivu.wav", 11}}));
+    EXPECT_EQ(Take(), (std::vector{Request{Intent::Loop, deep + "/Tokivu.wav"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, SoundCuesSlots, testing::Bool(),

@@ -19,19 +19,7 @@
 namespace tokivu::test {
 namespace {
 
-struct Request {
-    SoundImage Image;
-    std::string Path;
-    uint32_t Flags;
-};
-
-class RecordingBackend final : public SoundBackend {
-public:
-    std::vector<Request> Requests;
-    void PlaySound(const SoundSource& sound, uint32_t flags) override {
-        Requests.push_back({sound.Image, sound.Path, flags});
-    }
-};
+using Intent = RecordingBackend::Intent;
 
 class Window : public ::testing::Test {
 protected:
@@ -99,8 +87,8 @@ TEST_F(Window, HiddenUntilTheFirstTickThenShapedAndShowingSceneOne) {
     EXPECT_EQ(w.pos(), QPoint(5, 7));
     // Ticking starts while the window is still hidden.
     ASSERT_EQ(sound.Requests.size(), 1u);
-    EXPECT_EQ(sound.Requests[0].Image, w.Sounds().Slot(0));
-    EXPECT_EQ(sound.Requests[0].Flags, 15u);
+    EXPECT_EQ(sound.Requests[0].Sound.Image, w.Sounds().Slot(0));
+    EXPECT_EQ(sound.Requests[0].What, Intent::Loop);
 
     w.Tick();
     EXPECT_TRUE(w.isVisible());
@@ -122,8 +110,7 @@ TEST_F(Window, SettingsAreReadAtCreationAndWrittenAtDestruction) {
     w->move(60, 70);
     w->SaveAndStop();
     ASSERT_FALSE(sound.Requests.empty());
-    EXPECT_EQ(sound.Requests.back().Flags, 0u);  // everything stops
-    EXPECT_EQ(sound.Requests.back().Image, nullptr);
+    EXPECT_EQ(sound.Requests.back().What, Intent::Stop);  // everything stops
     QFile f(dir.filePath(QStringLiteral("Tokivu.ini")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().toStdString(), "[Tokivu]\nsound=0\ncolor=4\nanaMode=0\ndigMode=0\nx_=60\ny_=70\n");
@@ -141,7 +128,7 @@ TEST_F(Window, ASettingsFileThatCannotBeWrittenIsReportedOnceWhileRunningAndAgai
     sound.Requests.clear();
     EXPECT_THROW(w->SaveAndStop(), SettingsWriteError);
     ASSERT_EQ(sound.Requests.size(), 1u);  // the sound stops all the same
-    EXPECT_EQ(sound.Requests[0].Image, nullptr);
+    EXPECT_EQ(sound.Requests[0].What, Intent::Stop);
 }
 
 // One release on the open panel: what it does to the state and the sound.
@@ -149,7 +136,7 @@ struct ZoneCase {
     int X, Y;
     const char* Zone;
     std::function<void(ClockWindow&)> Expect;
-    std::vector<uint32_t> Requests;  // flags of the sound requests it makes
+    std::vector<Intent> Requests;  // the sound requests it makes
 };
 
 TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
@@ -181,14 +168,14 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
     auto dig = [](ClockWindow& w) { EXPECT_FALSE(w.Core().Dial().ShowReadouts()); };
     auto wander = [](ClockWindow& w) { EXPECT_EQ(w.Core().Dial().ColorMode(), -1); };
     auto next = [](ClockWindow& w) { EXPECT_EQ(w.Core().Dial().ColorMode(), 0); };
-    const std::vector<uint32_t> feedback{7, 15}, silent{};
+    const std::vector<Intent> feedback{Intent::Once, Intent::Loop}, silent{};
     const ZoneCase cases[] = {
         {104, 10, "left of END", nothing, silent},
         {127, 10, "right of END", nothing, silent},
         {110, 3, "above END", nothing, silent},
         {110, 21, "below END", nothing, silent},
-        {92, 23, "SOUND corner", soundOff, {7}},
-        {140, 38, "SOUND corner", soundOff, {7}},
+        {92, 23, "SOUND corner", soundOff, {Intent::Once}},
+        {140, 38, "SOUND corner", soundOff, {Intent::Once}},
         {91, 30, "left of SOUND", nothing, silent},
         {75, 42, "minus corner", down, feedback},
         {74, 50, "left of minus", nothing, silent},
@@ -230,9 +217,7 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
         SCOPED_TRACE(c.Zone);
         c.Expect(*w);
         EXPECT_FALSE(w->Core().PanelShown());
-        std::vector<uint32_t> flags;
-        for (const Request& r : sound.Requests) flags.push_back(r.Flags);
-        EXPECT_EQ(flags, c.Requests);
+        EXPECT_EQ(sound.Intents(), c.Requests);
         // A setting the user changes is saved at once; the countdown is no setting.
         EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("Tokivu.ini"))), settingZones.count(c.Zone) == 1);
     }
@@ -249,7 +234,7 @@ TEST_F(Window, EndClicksPausesStopsTheTimerAndClosesLeavingThePanel) {
         EXPECT_FALSE(w->isVisible());
         EXPECT_TRUE(w->Core().PanelShown());
         ASSERT_EQ(sound.Requests.size(), 1u);
-        EXPECT_EQ(sound.Requests[0].Flags, 7u);
+        EXPECT_EQ(sound.Requests[0].What, Intent::Once);
         w->SaveAndStop();
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Tokivu.ini"))));
     }
@@ -275,9 +260,8 @@ TEST_F(Window, ASecondReleaseDuringThePauseActsAtOnce) {
     EXPECT_FALSE(w->Core().Dial().ShowHands());
     EXPECT_FALSE(w->Sounds().SoundOn());
     EXPECT_FALSE(w->Core().PanelShown());
-    std::vector<uint32_t> flags;
-    for (const Request& r : sound.Requests) flags.push_back(r.Flags);
-    EXPECT_EQ(flags, (std::vector<uint32_t>{7, 7}));  // sound is off when both pauses end
+    // Sound is off when both pauses end.
+    EXPECT_EQ(sound.Intents(), (std::vector{Intent::Once, Intent::Once}));
 }
 
 TEST_F(Window, EndDuringAnotherZonesPauseIsNotUndone) {
@@ -289,7 +273,7 @@ TEST_F(Window, EndDuringAnotherZonesPauseIsNotUndone) {
     EXPECT_TRUE(w->Core().PanelShown());
     EXPECT_FALSE(w->TickTimer().isActive());
     ASSERT_EQ(sound.Requests.size(), 2u);
-    EXPECT_EQ(sound.Requests.back().Flags, 7u);  // the closing click is not cut by the ticking
+    EXPECT_EQ(sound.Requests.back().What, Intent::Once);  // the closing click is not cut by the ticking
 }
 
 TEST_F(Window, AnyRightOrMiddleReleaseStopsTheAlarmAndOpensThePanelTheLeftNever) {
@@ -305,8 +289,8 @@ TEST_F(Window, AnyRightOrMiddleReleaseStopsTheAlarmAndOpensThePanelTheLeftNever)
     EXPECT_EQ(w->Core().Countdown().Phase(), CountdownPhase::Idle);
     EXPECT_TRUE(w->Core().PanelShown());
     ASSERT_EQ(sound.Requests.size(), 2u);
-    EXPECT_EQ(sound.Requests[0].Flags, 0u);
-    EXPECT_EQ(sound.Requests[1].Flags, 15u);
+    EXPECT_EQ(sound.Requests[0].What, Intent::Stop);
+    EXPECT_EQ(sound.Requests[1].What, Intent::Loop);
 }
 
 TEST_F(Window, KeysByTheEventsThatReachTheWidget) {

@@ -28,10 +28,12 @@ case_32_side_buttons_and_the_wheel_leave_panel_and_alarm_alone() {
   share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/side.png" "$wx" "$wy" "$RESOURCES/Z.bmp" 0 0)
   note "panel share after side buttons and wheel: $share"
   python3 -c "import sys; sys.exit(0 if $share < 0.5 else 1)" || fail "a side button or the wheel opened the panel"
-  parec -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$E2E_TMP/side.raw" 2>/dev/null &
-  local rec=$!
+  # The sound cases' recorder: it waits until the monitor delivers (with the
+  # clock's long stream buffer the null sink renders ahead, and a plain parec
+  # may deliver nothing within the 1.5 s).
+  start_recording "$E2E_TMP/side.raw"
   sleep 1.5
-  kill "$rec" 2>/dev/null; wait "$rec" 2>/dev/null
+  stop_recording
   local loud
   loud=$(python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(sum(1 for b in d if abs(b-128) >= 90))" "$E2E_TMP/side.raw")
   note "alarm samples at full scale after them: $loud"

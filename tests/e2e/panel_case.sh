@@ -26,7 +26,9 @@ EOF
 case_70_panel_bell_alarm_and_stop() {
   start_clock panel $'[Tokivu]\nsound=1\n'
   read -r wx wy < <(window_pos)
-  parec -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$E2E_TMP/alarm.raw" 2>/dev/null &
+  # At a low latency, like the sound cases' recorder, so that the monitor
+  # follows the sink and does not record ahead what a change takes back.
+  parec --latency-msec=20 -d tokivu_sink.monitor --format=u8 --rate=22050 --channels=1 --raw >"$E2E_TMP/alarm.raw" 2>/dev/null &
   local rec=$!
   sleep 1.5
 

@@ -239,3 +239,114 @@ print("  click heard to %s s past its second attack, its own %.4f s" % (got and 
 sys.exit(0 if got is not None and abs(got - want) <= 0.005 else 1)
 EOF
 }
+
+# Ends the private sound server the way a crash does, and waits until it no
+# longer answers. The next start_pulse brings one up on the same socket.
+crash_pulse() {
+  local pid
+  pid=$(cat "$PULSE_RUNTIME_PATH/pid" 2>/dev/null || true)
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || pulseaudio --kill 2>/dev/null || true
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
+}
+
+# Records the monitor into $2 from now until $1 seconds after the moment $3
+# (seconds since the epoch, with a fraction).
+record_until() {
+  start_recording "$2"
+  python3 -c "import time; time.sleep(max(0.0, $3 + $1 - time.time()))"
+  stop_recording
+}
+
+# The clock still runs with its one window (no error box beside it) and has
+# not filled its log while the server was away.
+expect_clock_unharmed() {
+  kill -0 "$CLOCK_PID" 2>/dev/null || fail "the clock ended"
+  local windows lines
+  windows=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | wc -l)
+  [ "$windows" -eq 1 ] || fail "$windows windows named like the clock: an error box?"
+  lines=$(wc -l <"$CLOCK_DIR/out.log")
+  note "$lines lines in the clock's log"
+  [ "$lines" -le 6 ] || fail "the clock's log grew to $lines lines: $(tail -3 "$CLOCK_DIR/out.log")"
+}
+
+# Fails unless the recording $1 holds at least $2 tick onsets.
+expect_ticks() {
+  local result count peak
+  result=$(tick_onsets "$1")
+  read -r count peak <<<"$(head -1 <<<"$result")"
+  note "$count tick onsets, loudest $peak"
+  [ "$count" -ge "$2" ] || fail "the ticking was not heard (only $count ticks)"
+}
+
+case_66_sound_ticking_starts_when_the_server_appears_late() {
+  crash_pulse
+  start_clock late_server "$SOUND_ON_SETTINGS"
+  sleep 3  # a few attempts to reach no server
+  start_pulse
+  local up
+  up=$(date +%s.%N)
+  # The recorder itself takes a second or so to deliver: the ticking heard in
+  # what is left of the 3 s started within them.
+  record_until 3 "$E2E_TMP/late.raw" "$up"
+  expect_ticks "$E2E_TMP/late.raw" 1
+  expect_clock_unharmed
+  stop_clock
+}
+
+case_67_sound_ticking_comes_back_after_the_server_restarts() {
+  start_clock restart "$SOUND_ON_SETTINGS"
+  record_sink 1.5 "$E2E_TMP/before.raw"
+  expect_ticks "$E2E_TMP/before.raw" 1
+  crash_pulse
+  sleep 2
+  start_pulse
+  local up
+  up=$(date +%s.%N)
+  record_until 3 "$E2E_TMP/after.raw" "$up"
+  expect_ticks "$E2E_TMP/after.raw" 1
+  expect_clock_unharmed
+  stop_clock
+}
+
+# Prints how long the longest stretch of the 1 kHz test tone in $1 lasts, in
+# seconds, and fails unless it lasts $2 seconds or more.
+expect_tone() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+d = open(sys.argv[1], 'rb').read()
+rate = 22050
+amp = [abs(b - 128) for b in d]
+loud = [i for i, a in enumerate(amp) if a >= 40]
+runs, begin = [], loud[0] if loud else None
+for a, b in zip(loud, loud[1:] + [None]):
+    if b is None or b - a > rate // 20:
+        runs.append((begin, a)); begin = b
+start, end = max(runs, key=lambda r: r[1] - r[0], default=(0, 0))
+span = d[start:end]
+crossings = sum(1 for a, b in zip(span, span[1:]) if (a - 128) * (b - 128) < 0)
+freq = crossings / 2 / (len(span) / rate) if span else 0
+print("  tone %.2f s, %.0f Hz" % (len(span) / rate, freq))
+sys.exit(0 if len(span) >= float(sys.argv[2]) * rate and abs(freq - 1000) < 50 else 1)
+PY
+}
+
+case_68_sound_ringing_alarm_comes_back_after_the_server_restarts() {
+  start_clock restart_alarm "$SOUND_ON_SETTINGS"
+  write_alarm_wave "$CLOCK_DIR/Tokivu.wav" tone
+  start_test_countdown
+  sleep 7.5  # the countdown ends within 6 s; the alarm rings
+  record_sink 1.5 "$E2E_TMP/ringing.raw"
+  expect_tone "$E2E_TMP/ringing.raw" 0.5 || fail "the alarm did not ring"
+  crash_pulse
+  sleep 2
+  start_pulse
+  local up
+  up=$(date +%s.%N)
+  record_until 3 "$E2E_TMP/ringing_again.raw" "$up"
+  expect_tone "$E2E_TMP/ringing_again.raw" 0.5 || fail "the alarm was not heard again"
+  expect_clock_unharmed
+  click_at 40 90 3  # stops the alarm
+  record_sink 1.5 "$E2E_TMP/stopped.raw"
+  ! expect_tone "$E2E_TMP/stopped.raw" 0.05 || fail "the alarm went on after it was stopped"
+  stop_clock
+}

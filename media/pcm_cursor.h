@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tokivu {
+
+// Hands out a sound's samples in whatever amounts a stream asks for: once,
+// or endlessly with the end joined straight to the start.
+class PcmCursor {
+public:
+    using Samples = std::shared_ptr<const std::vector<uint8_t>>;
+
+    PcmCursor() = default;
+    PcmCursor(Samples samples, bool loop) : samples_(std::move(samples)), loop_(loop) {}
+
+    // Copies the next bytes into out, at most size of them; a loop always
+    // fills out, a one-shot stops at its end. Returns how many were copied.
+    size_t Fill(uint8_t* out, size_t size);
+    // Whether nothing is left to hand out: a one-shot past its end, or no sound.
+    bool Finished() const;
+    bool Looping() const { return loop_; }
+
+private:
+    Samples samples_;
+    bool loop_ = false;
+    size_t position_ = 0;
+};
+
+}  // namespace tokivu

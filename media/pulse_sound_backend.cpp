@@ -1,0 +1,317 @@
+#include "media/pulse_sound_backend.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <QtDebug>
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "media/wave_file.h"
+
+namespace tokivu {
+namespace {
+
+// Only the built-in sounds come as images; a few entries hold them with room
+// for a reload.
+constexpr size_t CacheEntries = 4;
+
+pa_sample_spec ToPulse(const PcmFormat& format) {
+    pa_sample_spec spec{};
+    switch (format.Type) {
+    case SampleType::UInt8: spec.format = PA_SAMPLE_U8; break;
+    case SampleType::Int16: spec.format = PA_SAMPLE_S16LE; break;
+    }
+    spec.rate = format.SampleRate;
+    spec.channels = static_cast<uint8_t>(format.Channels);
+    return spec;
+}
+
+// Holds the library's lock for a scope: every call into the context or the
+// stream from outside the library's thread needs it.
+class Locked {
+public:
+    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) {
+        if (loop_) pa_threaded_mainloop_lock(loop_);
+    }
+    ~Locked() {
+        if (loop_) pa_threaded_mainloop_unlock(loop_);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+}  // namespace
+
+PulseSoundBackend::PulseSoundBackend() {
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_) return;
+    if (pa_threaded_mainloop_start(loop_) < 0) {
+        pa_threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+        return;
+    }
+    Locked lock(loop_);
+    Connect();
+}
+
+PulseSoundBackend::~PulseSoundBackend() {
+    if (!loop_) return;
+    {
+        Locked lock(loop_);
+        wanted_.reset();
+        CloseStream();
+        CancelTimer(retry_);
+        if (context_) {
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+            context_ = nullptr;
+        }
+    }
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+}
+
+void PulseSoundBackend::PlayOnce(const SoundSource& sound) { Request(Prepare(sound), false); }
+
+void PulseSoundBackend::Loop(const SoundSource& sound) { Request(Prepare(sound), true); }
+
+void PulseSoundBackend::Stop() { Request(std::nullopt, false); }
+
+bool PulseSoundBackend::Connected() const {
+    Locked lock(loop_);
+    return context_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
+bool PulseSoundBackend::Streaming() const {
+    Locked lock(loop_);
+    return stream_ != nullptr;
+}
+
+std::optional<PulseSoundBackend::Pcm> PulseSoundBackend::Prepare(const SoundSource& sound) {
+    if (sound.Image) {
+        auto entry = std::find_if(cache_.begin(), cache_.end(),
+                                  [&](const CacheEntry& e) { return e.Image == sound.Image; });
+        if (entry == cache_.end()) {
+            if (cache_.size() == CacheEntries) cache_.erase(cache_.begin());
+            CacheEntry fresh{sound.Image, std::nullopt};
+            WaveResult wave = ParseWave(*sound.Image);
+            if (auto* parsed = std::get_if<WaveFile>(&wave))
+                fresh.Sound = Pcm{parsed->Format,
+                                  std::make_shared<const std::vector<uint8_t>>(std::move(parsed->Samples))};
+            cache_.push_back(std::move(fresh));
+            entry = cache_.end() - 1;
+        }
+        return entry->Sound;
+    }
+    if (sound.Path.empty()) return std::nullopt;
+    // The file is read anew each time: the user may have replaced it.
+    WaveResult wave = ReadWaveFile(sound.Path);
+    if (auto* error = std::get_if<WaveError>(&wave)) {
+        qWarning("Sound %s not played: %s", sound.Path.c_str(), Describe(*error));
+        return std::nullopt;
+    }
+    WaveFile& parsed = std::get<WaveFile>(wave);
+    return Pcm{parsed.Format, std::make_shared<const std::vector<uint8_t>>(std::move(parsed.Samples))};
+}
+
+void PulseSoundBackend::Request(std::optional<Pcm> sound, bool loop) {
+    if (!loop_) return;
+    Locked lock(loop_);
+    CloseStream();
+    wanted_ = loop ? sound : std::nullopt;
+    if (!sound || !context_ || pa_context_get_state(context_) != PA_CONTEXT_READY) return;
+    playing_ = std::move(sound);
+    cursor_ = PcmCursor(playing_->Samples, loop);
+    OpenStream();
+}
+
+void PulseSoundBackend::Connect() {
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    context_ = pa_context_new(api, "PUVELIchan Clock");
+    if (!context_) return;  // out of memory: silence for good
+    pa_context_set_state_callback(
+        context_, [](pa_context*, void* self) { static_cast<PulseSoundBackend*>(self)->OnContextState(); },
+        this);
+    // Never start a server of our own: the session's server is the one to play on.
+    // A server that cannot be reached may fail the context within this call,
+    // and the state handler then has already let it go.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 && context_) {
+        ScheduleRetry();
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+}
+
+void PulseSoundBackend::OnContextState() {
+    switch (pa_context_get_state(context_)) {
+    case PA_CONTEXT_READY:
+        if (lost_) qInfo("Sound server back");
+        lost_ = false;
+        if (wanted_) {
+            playing_ = wanted_;
+            cursor_ = PcmCursor(playing_->Samples, true);
+            OpenStream();
+        }
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        // Said once, not at every attempt: the clock goes on silently meanwhile.
+        if (!lost_ && pa_context_errno(context_) != PA_ERR_CONNECTIONREFUSED)
+            qInfo("Sound server lost: %s; trying again every %d ms", pa_strerror(pa_context_errno(context_)),
+                  RetryMs);
+        lost_ = true;
+        CloseStream();
+        ScheduleRetry();
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_unref(context_);
+        context_ = nullptr;
+        break;
+    default: break;
+    }
+}
+
+void PulseSoundBackend::ScheduleRetry() {
+    if (retry_) return;
+    retry_ = pa_context_rttime_new(
+        context_, pa_rtclock_now() + RetryMs * PA_USEC_PER_MSEC,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+            static_cast<PulseSoundBackend*>(self)->Retry();
+        },
+        this);
+}
+
+void PulseSoundBackend::Retry() {
+    CancelTimer(retry_);
+    if (!context_) {
+        Connect();
+    } else if (pa_context_get_state(context_) == PA_CONTEXT_READY && wanted_ && !stream_) {
+        // The server refused or ended the stream, not the connection.
+        playing_ = wanted_;
+        cursor_ = PcmCursor(playing_->Samples, true);
+        OpenStream();
+    }
+}
+
+void PulseSoundBackend::OpenStream() {
+    const pa_sample_spec spec = ToPulse(playing_->Format);
+    if (!pa_sample_spec_valid(&spec)) return;
+    stream_ = pa_stream_new(context_, "Clock sounds", &spec, nullptr);
+    if (!stream_) return;
+    pa_stream_set_state_callback(
+        stream_, [](pa_stream*, void* self) { static_cast<PulseSoundBackend*>(self)->OnStreamState(); },
+        this);
+    pa_stream_set_write_callback(
+        stream_, [](pa_stream*, size_t, void* self) { static_cast<PulseSoundBackend*>(self)->Feed(); }, this);
+    // A long buffer: the server asks for more rarely, and mixes in large
+    // blocks. The rest is the server's choice, as for any player.
+    pa_buffer_attr buffer;
+    buffer.maxlength = static_cast<uint32_t>(-1);
+    buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(BufferMs * PA_USEC_PER_MSEC, &spec));
+    buffer.prebuf = static_cast<uint32_t>(-1);
+    buffer.minreq = static_cast<uint32_t>(-1);
+    buffer.fragsize = static_cast<uint32_t>(-1);
+    if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+        CloseStream();
+}
+
+void PulseSoundBackend::CloseStream() {
+    CancelTimer(close_);
+    playing_.reset();
+    pa_stream* stream = std::exchange(stream_, nullptr);
+    if (!stream) return;
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    if (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
+        // Not yet known to the server by a channel, so not yet to be ended:
+        // the stream ends itself as soon as it is, and drops its last reference.
+        pa_stream_set_state_callback(
+            stream, [](pa_stream* s, void*) { EndStream(s); }, nullptr);
+        return;
+    }
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    // The server drops what it holds of the stream at once.
+    if (pa_stream_get_state(stream) == PA_STREAM_READY) pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+}
+
+void PulseSoundBackend::EndStream(pa_stream* stream) {
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY: pa_stream_disconnect(stream); break;  // comes back here as terminated
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        break;
+    default: break;
+    }
+}
+
+void PulseSoundBackend::OnStreamState() {
+    switch (pa_stream_get_state(stream_)) {
+    case PA_STREAM_READY: Feed(); break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        CloseStream();
+        // A loop comes back on the next attempt, should the server take it then.
+        if (wanted_) ScheduleRetry();
+        break;
+    default: break;
+    }
+}
+
+void PulseSoundBackend::Feed() {
+    if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY || cursor_.Finished()) return;
+    const size_t frame = playing_->Format.BytesPerFrame();
+    size_t wanted = pa_stream_writable_size(stream_);
+    if (wanted == static_cast<size_t>(-1)) return;
+    wanted -= wanted % frame;
+    bool wrote = false;
+    while (wanted > 0 && !cursor_.Finished()) {
+        // Written straight into the library's shared memory, in whole frames.
+        void* buffer = nullptr;
+        size_t size = wanted;
+        if (pa_stream_begin_write(stream_, &buffer, &size) < 0 || !buffer) break;
+        size = std::min(size, wanted);
+        size -= size % frame;
+        const size_t filled = size ? cursor_.Fill(static_cast<uint8_t*>(buffer), size) : 0;
+        if (filled == 0) {
+            pa_stream_cancel_write(stream_);
+            break;
+        }
+        pa_stream_write(stream_, buffer, filled, nullptr, 0, PA_SEEK_RELATIVE);
+        wanted -= filled;
+        wrote = true;
+    }
+    if (cursor_.Finished() && wrote) {
+        // A one-shot shorter than the server's pre-buffer starts anyway.
+        pa_operation* start = pa_stream_trigger(stream_, nullptr, nullptr);
+        if (start) pa_operation_unref(start);
+        // Closing the stream would drop what the server still holds of it: at
+        // most its buffer, and the output's own latency, which is no longer.
+        ScheduleClose(2 * BufferMs + 500);
+    }
+}
+
+void PulseSoundBackend::ScheduleClose(uint64_t ms) {
+    CancelTimer(close_);
+    close_ = pa_context_rttime_new(
+        context_, pa_rtclock_now() + ms * PA_USEC_PER_MSEC,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+            static_cast<PulseSoundBackend*>(self)->CloseStream();
+        },
+        this);
+}
+
+void PulseSoundBackend::CancelTimer(pa_time_event*& event) {
+    if (!event) return;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    api->time_free(event);
+    event = nullptr;
+}
+
+}  // namespace tokivu

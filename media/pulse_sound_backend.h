@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "media/pcm_cursor.h"
+#include "media/pcm_format.h"
+#include "media/sound_backend.h"
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
+
+namespace tokivu {
+
+// Plays through the PulseAudio client library (PipeWire's PulseAudio service
+// serves it too), on the library's own thread. A stream holds seconds of a
+// sound in the server, so a loop costs the server and this process a wake-up
+// or so a second; each request opens a fresh stream, so what the server held
+// of the sound before is dropped at once. Without a server every request is
+// silence: a server that is missing or goes away is tried again every
+// second, and a loop that was asked for starts when one answers.
+class PulseSoundBackend final : public SoundBackend {
+public:
+    PulseSoundBackend();
+    ~PulseSoundBackend() override;
+    PulseSoundBackend(const PulseSoundBackend&) = delete;
+    PulseSoundBackend& operator=(const PulseSoundBackend&) = delete;
+
+    void PlayOnce(const SoundSource& sound) override;
+    void Loop(const SoundSource& sound) override;
+    void Stop() override;
+
+    // Whether a server answers, and whether a stream is open: a sound plays,
+    // or the server is still playing the last of a one-shot.
+    bool Connected() const;
+    bool Streaming() const;
+
+    // How much of a sound the server holds ahead of what it plays.
+    static constexpr int BufferMs = 2000;
+    // Between attempts to reach a server.
+    static constexpr int RetryMs = 1000;
+
+private:
+    struct Pcm {
+        PcmFormat Format;
+        PcmCursor::Samples Samples;
+    };
+    struct CacheEntry {
+        SoundImage Image;
+        std::optional<Pcm> Sound;  // none: the image is not a sound we play
+    };
+
+    std::optional<Pcm> Prepare(const SoundSource& sound);
+    void Request(std::optional<Pcm> sound, bool loop);
+
+    // On the library's thread, or with its lock held.
+    void Connect();
+    void OnContextState();
+    // Timers run on the monotonic clock; the context only lends the means to
+    // set one, so a retry may be set just before a failed context goes.
+    void ScheduleRetry();
+    void Retry();
+    void OpenStream();
+    void CloseStream();
+    static void EndStream(pa_stream* stream);
+    void OnStreamState();
+    void Feed();
+    void ScheduleClose(uint64_t ms);
+    void CancelTimer(pa_time_event*& event);
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    pa_time_event* retry_ = nullptr;
+    pa_time_event* close_ = nullptr;  // ends a one-shot's stream once the server has played it
+    std::optional<Pcm> wanted_;       // the loop to start whenever a server answers
+    std::optional<Pcm> playing_;      // the sound in the open stream
+    PcmCursor cursor_;                // where the open stream's writing is
+    bool lost_ = false;               // the server went away; said once
+
+    std::vector<CacheEntry> cache_;  // the built-in sounds, decoded; the caller's thread only
+};
+
+}  // namespace tokivu
