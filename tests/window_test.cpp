@@ -397,7 +397,7 @@ TEST_F(Window, AtZoomTwoTheFrameShapeAndZonesAreDoubled) {
     Release(*w, Qt::RightButton, 210, 41);
     EXPECT_TRUE(w->Core().PanelShown());  // END leaves the panel while the program closes
     ASSERT_EQ(sound.Requests.size(), 1u);
-    EXPECT_EQ(sound.Requests[0].Flags, 7u);
+    EXPECT_EQ(sound.Requests[0].What, Intent::Once);  // the closing click
 }
 
 TEST_F(Window, ZoomKeysAndCtrlWheelChangeTheZoomWhichIsSavedOnlyThen) {
