@@ -3,10 +3,11 @@
 # make art   - rebuild the pictures, sounds and contact sheet from art/
 # make bench - frame benchmark and the running window's CPU and memory
 # make package - the Debian package build/tokivu_<version>_<arch>.deb
+# make soak    - a million ticks of the core under sanitizers, then the window for 10 minutes
 
 BUILD ?= build
 
-.PHONY: run test art bench setup build package
+.PHONY: run test art bench soak setup build package
 
 setup:
 	@bash tools/setup.sh
@@ -39,3 +40,7 @@ bench: build
 
 package: build
 	@cmake --build $(BUILD) --target package
+
+soak: build
+	@$(BUILD)/tests/tokivu-soak 1000000
+	@bash tests/soak/window_soak.sh $(BUILD)/tokivu 10

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <cstring>
 
 #include "app/error_box.h"
 #include "app/panel_zones.h"
@@ -39,7 +38,7 @@ ClockWindow::ClockWindow(WindowSeams seams)
       seededByTest_(seams.Random != nullptr),
       cues_(seams.Sound ? *seams.Sound : *ownSound_, ExeDir),
       parts_(cues_, seams.Time ? *seams.Time : ownTime_, seams.Random ? *seams.Random : ownRandom_),
-      shown_(ClockWidth, ClockHeight, PictureStore::PixelFormat) {
+      presenter_(ClockWidth, ClockHeight, PictureStore::PixelFormat) {
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(ClockWidth, ClockHeight);
@@ -48,11 +47,10 @@ ClockWindow::ClockWindow(WindowSeams seams)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     move(5, 7);
-    shown_.fill(Qt::black);
 
+    // Only what changed reaches the display: an unchanged frame sends nothing.
     parts_.Pictures.SetPresenter([this](const QImage& picture) {
-        std::memcpy(shown_.bits(), picture.constBits(), static_cast<size_t>(shown_.sizeInBytes()));
-        update();
+        for (const QRect& changed : presenter_.Present(picture)) update(changed);
     });
 
     tickTimer_.setInterval(TickMs);
@@ -228,9 +226,10 @@ void ClockWindow::WaitHandlingEvents(int ms) {
     loop.exec();
 }
 
-void ClockWindow::paintEvent(QPaintEvent*) {
+void ClockWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(0, 0, shown_);
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(), presenter_.Shown(), area);
 }
 
 void ClockWindow::keyPressEvent(QKeyEvent* event) {

@@ -6,6 +6,7 @@
 #include "app/clock_window.h"
 #include "app/command_line.h"
 #include "app/error_box.h"
+#include "app/scripted_run.h"
 #include "app/stop_signals.h"
 
 namespace {
@@ -26,7 +27,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromLatin1(tokivu::ApplicationTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(tokivu::ApplicationId));
 
-    tokivu::ClockWindow window;
+    // Only the end-to-end tests set one: the same frames on every run.
+    const std::unique_ptr<tokivu::ScriptedRun> scripted = tokivu::ScriptedRun::FromEnvironment();
+    tokivu::ClockWindow window(scripted ? scripted->Seams() : tokivu::WindowSeams{});
+    if (scripted) scripted->Follow(window);
     bool reportingFailedSave = false;
     tokivu::OnStopSignal(&window, [&] {
         // A stop signal while the last error box waits ends the program at once.
