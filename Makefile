@@ -36,7 +36,8 @@ art: setup
 
 bench: build
 	@$(BUILD)/bench/tokivu-bench
-	@bash bench/window_usage.sh $(BUILD)/tokivu
+	@bash bench/window_usage.sh $(BUILD)/tokivu 20
+	@bash bench/window_usage.sh $(BUILD)/tokivu 20 color=3
 
 package: build
 	@cmake --build $(BUILD) --target package

@@ -23,6 +23,11 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // The clock types no text: no input method. Qt's own event loop instead of
+    // GLib's: fewer wake-ups and less memory. A user's own setting wins.
+    if (!qEnvironmentVariableIsSet("QT_IM_MODULE")) qputenv("QT_IM_MODULE", "none");
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tokivu::ApplicationTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(tokivu::ApplicationId));

@@ -5,10 +5,12 @@
 #   1. the clock alone: its CPU and the X server's;
 #   2. oneko alone: its CPU and the X server's (pointer moves included);
 #   3. both at once: the two side by side under the same load.
-# Usage: bench/window_usage.sh path/to/tokivu [seconds, default 20]
+# Usage: bench/window_usage.sh path/to/tokivu [seconds, default 20] [settings lines]
+# e.g. "color=3" for a fixed colour instead of the default wandering one.
 set -euo pipefail
 tokivu=$(realpath "$1")
 seconds=${2:-20}
+extra_settings=${3:-}
 oneko=$(command -v oneko || echo /usr/games/oneko)
 tmp=$(mktemp -d)
 pids=()
@@ -46,7 +48,7 @@ status() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 
 start_clock() {
   cp "$tokivu" "$tmp/tokivu"
-  printf '[Tokivu]\nsound=0\n' >"$tmp/Tokivu.ini"
+  printf '[Tokivu]\nsound=0\n%s\n' "$extra_settings" >"$tmp/Tokivu.ini"
   (cd "$tmp" && exec ./tokivu) &
   clock=$!
   pids+=("$clock")
@@ -69,7 +71,7 @@ start_cat() {
 }
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
-echo "Window cost over ${seconds} s per round, after 3 s of start-up ($(nproc) cores):"
+echo "Window cost over ${seconds} s per round, after 3 s of start-up ($(nproc) cores)${extra_settings:+, settings: $extra_settings}:"
 start_clock
 sleep 3
 read -r clock_cpu x_clock < <(measure "$clock" "$xvfb")
