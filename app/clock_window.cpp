@@ -1,5 +1,6 @@
 #include "app/clock_window.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <cstring>
 
 #include "app/error_box.h"
 #include "app/panel_zones.h"
@@ -227,9 +229,26 @@ void ClockWindow::WaitHandlingEvents(int ms) {
 }
 
 void ClockWindow::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
+    const QImage& shown = presenter_.Shown();
     const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), presenter_.Shown(), area);
+    // Straight into the window's backing image when it holds the same pixels
+    // (an opaque 0xffRRGGBB is the same word premultiplied): a painter clipped
+    // to the hexagon's hundred rectangles would blend row by row and wake Qt's
+    // helper threads for every large frame.
+    QBackingStore* store = backingStore();
+    QImage* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+    const bool samePixels = image && (image->format() == QImage::Format_RGB32 ||
+                                      image->format() == QImage::Format_ARGB32_Premultiplied);
+    if (samePixels && shown.format() == QImage::Format_RGB32 && image->devicePixelRatio() == 1.0 &&
+        image->rect().contains(area) && shown.rect().contains(area)) {
+        const size_t bytes = static_cast<size_t>(area.width()) * 4;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memcpy(image->scanLine(y) + static_cast<size_t>(area.left()) * 4,
+                        shown.constScanLine(y) + static_cast<size_t>(area.left()) * 4, bytes);
+        return;
+    }
+    QPainter painter(this);
+    painter.drawImage(area.topLeft(), shown, area);
 }
 
 void ClockWindow::keyPressEvent(QKeyEvent* event) {
