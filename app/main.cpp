@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <QApplication>
 #include <QSessionManager>
 #include <cstdlib>
@@ -17,6 +18,14 @@ constexpr int SettingsNotSaved = 1;
 int main(int argc, char* argv[]) {
     tokivu::CatchStopSignals();
     if (const std::optional<int> status = tokivu::RunCommandLine(argc, argv)) return *status;
+
+    // Pictures and the files they are read from come straight from the system
+    // and go back to it when freed, so that a scene change every twenty
+    // seconds leaves no freed picture in the heap; Qt's helper threads share
+    // the one heap.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 1);
 
     // On a Wayland session prefer X11 (XWayland): Wayland gives a client no
     // stay-on-top, no global position to save and only partial masks.
