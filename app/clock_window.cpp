@@ -241,10 +241,13 @@ void ClockWindow::paintEvent(QPaintEvent* event) {
                                       image->format() == QImage::Format_ARGB32_Premultiplied);
     if (samePixels && shown.format() == QImage::Format_RGB32 && image->devicePixelRatio() == 1.0 &&
         image->rect().contains(area) && shown.rect().contains(area)) {
-        const size_t bytes = static_cast<size_t>(area.width()) * 4;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            std::memcpy(image->scanLine(y) + static_cast<size_t>(area.left()) * 4,
-                        shown.constScanLine(y) + static_cast<size_t>(area.left()) * 4, bytes);
+        // Inside the hexagon only, as a painter would: the rest stays as it was.
+        for (const QRect& part : event->region()) {
+            const size_t bytes = static_cast<size_t>(part.width()) * 4;
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::memcpy(image->scanLine(y) + static_cast<size_t>(part.left()) * 4,
+                            shown.constScanLine(y) + static_cast<size_t>(part.left()) * 4, bytes);
+        }
         return;
     }
     QPainter painter(this);

@@ -74,7 +74,7 @@ case_86_nothing_reaches_the_display_while_nothing_changes() {
   (cd "$dir" && exec xtrace -n -d "$DISPLAY" -D ":$fake" -o "$dir/requests.log" "$dir/tokivu" >"$dir/out.log" 2>&1) &
   E2E_PIDS+=($!)
   CLOCK_WID=""
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do  # xtrace slows the start
     CLOCK_WID=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1 || true)
     [ -n "$CLOCK_WID" ] && break
     sleep 0.1
