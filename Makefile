@@ -3,10 +3,11 @@
 # make art   - rebuild the pictures, sounds and contact sheet from art/
 # make bench - frame benchmark, the running window's CPU and memory, and what sound costs
 # make package - the Debian package build/tokivu_<version>_<arch>.deb
+# make soak    - a million ticks of the core under sanitizers, then the window for 10 minutes
 
 BUILD ?= build
 
-.PHONY: run test art bench setup build package
+.PHONY: run test art bench soak setup build package
 
 setup:
 	@bash tools/setup.sh
@@ -35,9 +36,14 @@ art: setup
 
 bench: build
 	@$(BUILD)/bench/tokivu-bench
-	@bash bench/window_usage.sh $(BUILD)/tokivu 30 1
-	@bash bench/window_usage.sh $(BUILD)/tokivu 30 2
+	@bash bench/window_usage.sh $(BUILD)/tokivu 20
+	@bash bench/window_usage.sh $(BUILD)/tokivu 20 color=3
+	@bash bench/window_usage.sh $(BUILD)/tokivu 20 zoom=2
 	@bash bench/sound_usage.sh $(BUILD)/tokivu
 
 package: build
 	@cmake --build $(BUILD) --target package
+
+soak: build
+	@$(BUILD)/tests/tokivu-soak 1000000
+	@bash tests/soak/window_soak.sh $(BUILD)/tokivu 10

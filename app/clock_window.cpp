@@ -1,5 +1,6 @@
 #include "app/clock_window.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
@@ -43,7 +44,7 @@ ClockWindow::ClockWindow(WindowSeams seams)
       seededByTest_(seams.Random != nullptr),
       cues_(seams.Sound ? *seams.Sound : *ownSound_, ExeDir),
       parts_(cues_, seams.Time ? *seams.Time : ownTime_, seams.Random ? *seams.Random : ownRandom_),
-      shown_(ClockWidth, ClockHeight, PictureStore::PixelFormat) {
+      presenter_(ClockWidth, ClockHeight, PictureStore::PixelFormat) {
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(ClockWidth, ClockHeight);
@@ -52,11 +53,10 @@ ClockWindow::ClockWindow(WindowSeams seams)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     move(5, 7);
-    shown_.fill(Qt::black);
 
+    // Only what changed reaches the display: an unchanged frame sends nothing.
     parts_.Pictures.SetPresenter([this](const QImage& picture) {
-        std::memcpy(shown_.bits(), picture.constBits(), static_cast<size_t>(shown_.sizeInBytes()));
-        update();
+        for (const QRect& changed : presenter_.Present(picture)) update(ZoomedRect(changed, zoom_));
     });
 
     tickTimer_.setInterval(TickMs);
@@ -278,8 +278,34 @@ void ClockWindow::WaitHandlingEvents(int ms) {
 }
 
 void ClockWindow::paintEvent(QPaintEvent* event) {
+    const QImage& shown = presenter_.Shown();
+    const QRect area = event->rect();
+    if (zoom_ != 1) {
+        QPainter painter(this);
+        PaintZoomed(painter, shown, zoom_, area);
+        return;
+    }
+    // Straight into the window's backing image when it holds the same pixels
+    // (an opaque 0xffRRGGBB is the same word premultiplied): a painter clipped
+    // to the hexagon's hundred rectangles would blend row by row and wake Qt's
+    // helper threads for every large frame.
+    QBackingStore* store = backingStore();
+    QImage* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+    const bool samePixels = image && (image->format() == QImage::Format_RGB32 ||
+                                      image->format() == QImage::Format_ARGB32_Premultiplied);
+    if (samePixels && shown.format() == QImage::Format_RGB32 && image->devicePixelRatio() == 1.0 &&
+        image->rect().contains(area) && shown.rect().contains(area)) {
+        // Inside the hexagon only, as a painter would: the rest stays as it was.
+        for (const QRect& part : event->region()) {
+            const size_t bytes = static_cast<size_t>(part.width()) * 4;
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::memcpy(image->scanLine(y) + static_cast<size_t>(part.left()) * 4,
+                            shown.constScanLine(y) + static_cast<size_t>(part.left()) * 4, bytes);
+        }
+        return;
+    }
     QPainter painter(this);
-    PaintZoomed(painter, shown_, zoom_, event->rect());
+    painter.drawImage(area.topLeft(), shown, area);
 }
 
 void ClockWindow::keyPressEvent(QKeyEvent* event) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/clock_assembly.h"
+#include "app/frame_presenter.h"
 #include "app/key_commands.h"
 #include "core/seeded_random.h"
 #include "media/local_clock.h"
@@ -68,7 +69,7 @@ public:
     SoundCues& Sounds() { return cues_; }
     QTimer& TickTimer() { return tickTimer_; }
     // The picture the window shows: what the last CopyToWindow left there.
-    const QImage& Shown() const { return shown_; }
+    const QImage& Shown() const { return presenter_.Shown(); }
 
     static const QPolygon& Hexagon();
     // Every tick is this long.
@@ -109,7 +110,7 @@ private:
     QTimer moveSaveTimer_;
     QPoint savedPosition_;
     bool saveFailureReported_ = false;
-    QImage shown_;
+    FramePresenter presenter_;
 
     // The command of each held key by its X key code (0 to 255).
     std::array<std::optional<Command>, 256> commandOfHeldKey_{};

@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <QApplication>
 #include <QSessionManager>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/error_box.h"
 #include "app/screen_pixels.h"
+#include "app/scripted_run.h"
 #include "app/stop_signals.h"
 
 namespace {
@@ -18,17 +20,33 @@ int main(int argc, char* argv[]) {
     tokivu::CatchStopSignals();
     if (const std::optional<int> status = tokivu::RunCommandLine(argc, argv)) return *status;
 
+    // Pictures and the files they are read from come straight from the system
+    // and go back to it when freed, so that a scene change every twenty
+    // seconds leaves no freed picture in the heap; Qt's helper threads share
+    // the one heap.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 1);
+
     // On a Wayland session prefer X11 (XWayland): Wayland gives a client no
     // stay-on-top, no global position to save and only partial masks.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+
+    // The clock types no text: no input method. Qt's own event loop instead of
+    // GLib's: fewer wake-ups and less memory. A user's own setting wins.
+    if (!qEnvironmentVariableIsSet("QT_IM_MODULE")) qputenv("QT_IM_MODULE", "none");
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
 
     tokivu::UseScreenPixels();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tokivu::ApplicationTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(tokivu::ApplicationId));
 
-    tokivu::ClockWindow window;
+    // Only the end-to-end tests set one: the same frames on every run.
+    const std::unique_ptr<tokivu::ScriptedRun> scripted = tokivu::ScriptedRun::FromEnvironment();
+    tokivu::ClockWindow window(scripted ? scripted->Seams() : tokivu::WindowSeams{});
+    if (scripted) scripted->Follow(window);
     bool reportingFailedSave = false;
     tokivu::OnStopSignal(&window, [&] {
         // A stop signal while the last error box waits ends the program at once.

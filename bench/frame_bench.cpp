@@ -1,9 +1,12 @@
 // How long one frame takes to compose: the scene copy, the face, the hands
-// and the read-outs, with the real pictures and drawing surface.
+// and the read-outs, with the real pictures and drawing surface; and what
+// finding its changed area and reading the local time add.
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
 
 #include "app/clock_assembly.h"
+#include "app/frame_presenter.h"
+#include "core/clock_constants.h"
 #include "core/seeded_random.h"
 #include "media/local_clock.h"
 
@@ -33,6 +36,20 @@ void DrawFrame(benchmark::State& state) {
     for (auto _ : state) rig.Core.DrawFrame();
 }
 BENCHMARK(DrawFrame)->Arg(0)->Arg(1)->ArgName("hands_and_readouts")->Unit(benchmark::kMicrosecond);
+
+void DrawAndPresentFrame(benchmark::State& state) {
+    Rig rig(state.range(0) != 0);
+    FramePresenter presenter(ClockWidth, ClockHeight, PictureStore::PixelFormat);
+    rig.Parts.Pictures.SetPresenter([&](const QImage& frame) { presenter.Present(frame); });
+    for (auto _ : state) rig.Core.DrawFrame();
+}
+BENCHMARK(DrawAndPresentFrame)->Arg(0)->Arg(1)->ArgName("hands_and_readouts")->Unit(benchmark::kMicrosecond);
+
+void LocalTimeNow(benchmark::State& state) {
+    LocalClock clock;
+    for (auto _ : state) benchmark::DoNotOptimize(clock.Now());
+}
+BENCHMARK(LocalTimeNow);
 
 void SceneChange(benchmark::State& state) {
     Rig rig(true);

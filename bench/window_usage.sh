@@ -1,31 +1,93 @@
 #!/usr/bin/env bash
-# CPU and memory of the running clock over 30 seconds, on a private Xvfb with
-# openbox and sound off. Usage: bench/window_usage.sh path/to/tokivu [seconds] [zoom]
+# The running clock's CPU and memory beside oneko's (the X11 sprite cat,
+# chasing a pointer that moves every 200 ms), on one private Xvfb with
+# openbox, sound off. Three rounds of the given seconds, after start-up:
+#   1. the clock alone: its CPU and the X server's;
+#   2. oneko alone: its CPU and the X server's (pointer moves included);
+#   3. both at once: the two side by side under the same load.
+# Usage: bench/window_usage.sh path/to/tokivu [seconds, default 20] [settings lines]
+# e.g. "color=3" for a fixed colour instead of the default wandering one.
 set -euo pipefail
 tokivu=$(realpath "$1")
-seconds=${2:-30}
-zoom=${3:-1}
+seconds=${2:-20}
+extra_settings=${3:-}
+oneko=$(command -v oneko || echo /usr/games/oneko)
 tmp=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; sleep 0.3; kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
-pid=
+pids=()
+cleanup() {
+  # Last started first: the clock before the X server it draws on.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
 
-for n in $(seq 150 199); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+for n in $(seq 150 199); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
 export DISPLAY=":$n"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-sleep 1
+xvfb=$!
+pids+=("$xvfb")
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
+pids+=($!)
 sleep 0.5
-cp "$tokivu" "$tmp/tokivu"
-printf '[Tokivu]\nsound=0\nzoom=%s\n' "$zoom" >"$tmp/Tokivu.ini"
-(cd "$tmp" && exec ./tokivu) &
-pid=$!
-sleep 3  # past start-up
 
-ticks=$(getconf CLK_TCK)
-read -r u0 s0 < <(awk '{print $14, $15}' "/proc/$pid/stat")
-sleep "$seconds"
-read -r u1 s1 < <(awk '{print $14, $15}' "/proc/$pid/stat")
-rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status")
-hwm=$(awk '/VmHWM/{print $2}' "/proc/$pid/status")
-cpu=$(python3 -c "print('%.2f' % (100 * (($u1 + $s1) - ($u0 + $s0)) / $ticks / $seconds))")
-echo "tokivu at zoom ${zoom} over ${seconds} s: CPU ${cpu} % of one core, memory ${rss} kB resident (peak ${hwm} kB)"
+# CPU ticks (user + system) a process has used so far.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+percent() { python3 -c "print('%.2f' % (100 * $1 / $(getconf CLK_TCK) / $seconds))"; }
+# Runs for the given seconds and prints the CPU % of each pid given.
+measure() {
+  local before=() after=() p out=()
+  for p in "$@"; do before+=("$(ticks "$p")"); done
+  sleep "$seconds"
+  for p in "$@"; do after+=("$(ticks "$p")"); done
+  for i in "${!before[@]}"; do out+=("$(percent $((after[i] - before[i])))"); done
+  echo "${out[@]}"
+}
+status() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
+
+start_clock() {
+  cp "$tokivu" "$tmp/tokivu"
+  printf '[Tokivu]\nsound=0\n%s\n' "$extra_settings" >"$tmp/Tokivu.ini"
+  (cd "$tmp" && exec ./tokivu) &
+  clock=$!
+  pids+=("$clock")
+}
+start_cat() {
+  # The pointer walks a square away from the clock, one step every 200 ms.
+  (
+    while :; do
+      for xy in "500 300" "700 300" "700 500" "500 500"; do
+        xdotool mousemove $xy
+        sleep 0.2
+      done
+    done
+  ) &
+  mover=$!
+  pids+=("$mover")
+  "$oneko" >/dev/null 2>&1 &
+  cat=$!
+  pids+=("$cat")
+}
+stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+
+echo "Window cost over ${seconds} s per round, after 3 s of start-up ($(nproc) cores)${extra_settings:+, settings: $extra_settings}:"
+start_clock
+sleep 3
+read -r clock_cpu x_clock < <(measure "$clock" "$xvfb")
+echo "  clock alone:  clock ${clock_cpu} % of a core, X server ${x_clock} %"
+echo "  clock memory: $(status "$clock" VmRSS) kB resident, $(status "$clock" RssAnon) kB own (RssAnon)"
+kill -STOP "$clock"
+start_cat
+sleep 3
+read -r cat_cpu x_cat < <(measure "$cat" "$xvfb")
+echo "  oneko alone:  oneko ${cat_cpu} % of a core, X server ${x_cat} % (pointer moves included)"
+kill -CONT "$clock"
+sleep 1
+read -r clock_both cat_both < <(measure "$clock" "$cat")
+echo "  side by side: clock ${clock_both} %, oneko ${cat_both} %"
+echo "  clock memory: $(status "$clock" VmRSS) kB resident (peak $(status "$clock" VmHWM) kB), $(status "$clock" RssAnon) kB own"
+stop "$cat"
+stop "$mover"
+stop "$clock"

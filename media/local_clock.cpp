@@ -1,12 +1,33 @@
 #include "media/local_clock.h"
 
-#include <QTime>
-
 namespace tokivu {
 
+namespace {
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+}  // namespace
+
+timespec LocalClock::SystemUtc() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);  // served without a system call
+    return now;
+}
+
 LocalTime LocalClock::Now() {
-    const QTime t = QTime::currentTime();
-    return {t.hour(), t.minute(), t.second(), t.msec()};
+    const timespec now = utc_();
+    const int64_t minute = FloorDiv(now.tv_sec, 60);
+    if (minute != offsetMinute_) {
+        // tzset checks the system's time zone again; localtime_r alone would not.
+        tzset();
+        tm local{};
+        const time_t seconds = now.tv_sec;
+        if (localtime_r(&seconds, &local)) offsetSeconds_ = local.tm_gmtoff;
+        offsetMinute_ = minute;
+    }
+    const int64_t day = 86400;
+    const int64_t second = (now.tv_sec + offsetSeconds_) % day;
+    const int64_t ofDay = second < 0 ? second + day : second;
+    return {static_cast<int>(ofDay / 3600), static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60),
+            static_cast<int>(now.tv_nsec / 1000000)};
 }
 
 }  // namespace tokivu

@@ -23,6 +23,16 @@ void PictureStore::LoadPicture(std::string_view name, PictureSlot slot) {
     if (!resource.open(QIODevice::ReadOnly)) throw ResourceError(std::string(name));
     QImage picture = QImage::fromData(resource.readAll(), "BMP");
     if (picture.isNull()) throw ResourceError(std::string(name));
+    if (picture.format() == QImage::Format_Indexed8 &&
+        (picture.width() > ClockWidth || picture.height() > ClockHeight)) {
+        ColorTable& colors = colors_[static_cast<int>(slot)];
+        colors.fill(qRgb(0, 0, 0));
+        const QList<QRgb> table = picture.colorTable();
+        for (qsizetype i = 0; i < table.size() && i < 256; ++i)
+            colors[static_cast<size_t>(i)] = table[i] | 0xff000000u;
+        Picture(slot) = std::move(picture);
+        return;
+    }
     Picture(slot) = picture.convertToFormat(PixelFormat);
 }
 
@@ -40,6 +50,15 @@ void PictureStore::CopyToBuffer(PictureSlot source, const Rect& src, const Rect&
 
     const int32_t sx = src.Left + (left - dst.Left);
     const int32_t sy = src.Top + (top - dst.Top);
+    if (from.format() == QImage::Format_Indexed8) {
+        const ColorTable& colors = colors_[static_cast<int>(source)];
+        for (int32_t y = top; y < bottom; ++y) {
+            const uchar* in = from.constScanLine(sy + (y - top)) + sx;
+            auto* out = reinterpret_cast<QRgb*>(to.scanLine(y)) + left;
+            for (int32_t x = 0; x < right - left; ++x) out[x] = colors[in[x]];
+        }
+        return;
+    }
     const size_t bytes = static_cast<size_t>(right - left) * 4;
     for (int32_t y = top; y < bottom; ++y) {
         const uchar* in = from.constScanLine(sy + (y - top)) + static_cast<size_t>(sx) * 4;

@@ -8,7 +8,9 @@
 namespace tokivu {
 
 // The picture slots. Every picture is converted once, when it is loaded, to
-// the back buffer's pixel format, so that a tick's copies are plain row copies.
+// the back buffer's pixel format, so that a tick's copies are plain row copies;
+// only a picture larger than the window (a scene) keeps its colour indexes,
+// a quarter of the memory, and is looked up in its colour table as it is copied.
 class PictureStore final : public PictureOps {
 public:
     using Presenter = std::function<void(const QImage&)>;
@@ -29,7 +31,10 @@ public:
     static constexpr QImage::Format PixelFormat = QImage::Format_RGB32;
 
 private:
+    using ColorTable = std::array<QRgb, 256>;
+
     std::array<QImage, PictureSlotCount> slots_;
+    std::array<ColorTable, PictureSlotCount> colors_{};  // of the indexed pictures
     Presenter presenter_;
 };
 

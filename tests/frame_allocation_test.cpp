@@ -1,11 +1,14 @@
-// A tick composes its frame without allocating: pictures are converted and
-// glyphs prepared once, not per frame.
+// A tick composes and presents its frame without allocating: pictures are
+// converted and glyphs prepared once, not per frame, and the changed area of
+// a frame is found in place.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "app/clock_assembly.h"
+#include "app/frame_presenter.h"
+#include "core/clock_constants.h"
 #include "core/seeded_random.h"
 #include "tests/fakes.h"
 
@@ -36,12 +39,15 @@ void* realloc(void* p, std::size_t size) {
 namespace tokivu::test {
 namespace {
 
-TEST(FrameCost, TicksAllocateNothingOnceTheSceneIsLoaded) {
+TEST(FrameCost, TicksComposeAndPresentWithoutAllocatingOnceTheSceneIsLoaded) {
     RecordingSound sound;
     FixedTime time;
     SeededRandom random(7);
     ClockAssembly parts(sound, time, random);
     Clock& clock = parts.Core;
+    FramePresenter presenter(ClockWidth, ClockHeight, PictureStore::PixelFormat);
+    int changedRects = 0;
+    parts.Pictures.SetPresenter([&](const QImage& frame) { changedRects += presenter.Present(frame).Count; });
     parts.Create();
     clock.Scenes().ChangeScene(2);  // the face in view: every feature copy happens
     clock.Scenes().GoHome();
@@ -57,6 +63,8 @@ TEST(FrameCost, TicksAllocateNothingOnceTheSceneIsLoaded) {
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(clock.Scenes().Scene(), 2);
+    EXPECT_GE(changedRects, 200);  // the frames did reach the presenter
+    EXPECT_EQ(presenter.Shown(), parts.Pictures.Picture(PictureSlot::BackBuffer));
 }
 
 }  // namespace

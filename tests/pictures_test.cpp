@@ -18,7 +18,7 @@ protected:
     PictureStore store;
 };
 
-TEST_F(Pictures, EveryBuiltInPictureLoadsConvertedOnceToTheBufferFormat) {
+TEST_F(Pictures, EveryBuiltInPictureLoadsConvertedOnceToTheBufferFormatButTheScenesStayIndexed) {
     std::vector<std::pair<std::string, QSize>> names{{"Z", {189, 163}}};
     for (int n = 1; n <= 16; ++n) names.push_back({"X" + std::to_string(n), {640, 480}});
     const QSize frames[] = {{56, 86}, {121, 66}, {91, 61}, {76, 96}, {91, 61}, {101, 76}, {51, 71}};
@@ -28,7 +28,8 @@ TEST_F(Pictures, EveryBuiltInPictureLoadsConvertedOnceToTheBufferFormat) {
         store.LoadPicture(name, PictureSlot::SceneBitmap);
         const QImage& picture = store.Picture(PictureSlot::SceneBitmap);
         EXPECT_EQ(picture.size(), size) << name;
-        EXPECT_EQ(picture.format(), PictureStore::PixelFormat) << name;
+        EXPECT_EQ(picture.format(), size.width() > 189 ? QImage::Format_Indexed8 : PictureStore::PixelFormat)
+            << name;
     }
 }
 
@@ -45,10 +46,18 @@ TEST_F(Pictures, MissingPictureRaisesAnErrorNamingItAndKeepsTheSlot) {
 }
 
 TEST_F(Pictures, CopyIsExactPixelForPixel) {
-    store.LoadPicture("X5", PictureSlot::SceneBitmap);
-    const QImage& scene = store.Picture(PictureSlot::SceneBitmap);
-    store.CopyToBuffer(PictureSlot::SceneBitmap, {300, 190, 489, 353}, {0, 0, 189, 163});
-    EXPECT_EQ(Buffer(), scene.copy(300, 190, 189, 163));
+    for (const char* name : {"X5", "X12"}) {
+        store.LoadPicture(name, PictureSlot::SceneBitmap);
+        // What the picture shows converted whole, as every picture once was.
+        const QImage scene =
+            store.Picture(PictureSlot::SceneBitmap).convertToFormat(PictureStore::PixelFormat);
+        for (const QPoint at : {QPoint(300, 190), QPoint(0, 0), QPoint(451, 317)}) {
+            store.CopyToBuffer(PictureSlot::SceneBitmap, {at.x(), at.y(), at.x() + 189, at.y() + 163},
+                               {0, 0, 189, 163});
+            EXPECT_EQ(Buffer(), scene.copy(at.x(), at.y(), 189, 163))
+                << name << " at " << at.x() << "," << at.y();
+        }
+    }
 }
 
 TEST_F(Pictures, CopyIsClippedToTheBuffer) {

@@ -93,7 +93,7 @@ TEST_F(Window, HiddenUntilTheFirstTickThenShapedAndShowingSceneOne) {
     w.Tick();
     EXPECT_TRUE(w.isVisible());
     const QImage& scene = w.Pictures().Picture(PictureSlot::SceneBitmap);
-    EXPECT_EQ(w.Shown(), scene.copy(360, 210, 189, 163));
+    EXPECT_EQ(w.Shown(), scene.copy(360, 210, 189, 163).convertToFormat(PictureStore::PixelFormat));
     EXPECT_TRUE(errors.empty());
 }
 

@@ -64,6 +64,18 @@ def main():
         n = sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w)
                 if all(abs(a - b) <= tol for a, b in zip(at(img, x, y), want)))
         print(n)
+    elif cmd == "changed":  # A B: how many pixels differ, and their bounding box
+        a, b = load(sys.argv[2]), load(sys.argv[3])
+        xs, ys = [], []
+        for y in range(a[1]):
+            for x in range(a[0]):
+                if at(a, x, y) != at(b, x, y):
+                    xs.append(x)
+                    ys.append(y)
+        if xs:
+            print(len(xs), min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+        else:
+            print(0, 0, 0, 0, 0)
     elif cmd == "match":  # SHOT WX WY PICTURE PX PY: share of hexagon pixels equal
         shot = load(sys.argv[2])
         wx, wy = int(sys.argv[3]), int(sys.argv[4])

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "app/clock_assembly.h"
 #include "app/settings_file.h"
+#include "app/stepping_time.h"
 #include "core/clock_constants.h"
 #include "core/file_names.h"
 #include "core/seeded_random.h"
@@ -19,30 +19,6 @@
 namespace {
 
 using namespace tokivu;
-
-// Starts at a given time and moves on 80 ms a tick, like the real clock.
-class SteppingTime final : public TimeSource {
-public:
-    explicit SteppingTime(int startMs) : ms_(startMs) {}
-    LocalTime Now() override {
-        const int t = ms_ % 86400000;
-        return {t / 3600000, t / 60000 % 60, t / 1000 % 60, t % 1000};
-    }
-    void Step() { ms_ += 80; }
-
-private:
-    int ms_;
-};
-
-bool ParseTime(const QString& text, int& ms) {
-    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[:.]")));
-    if (parts.size() < 3) return false;
-    bool ok[4] = {true, true, true, true};
-    const int h = parts[0].toInt(&ok[0]), m = parts[1].toInt(&ok[1]), s = parts[2].toInt(&ok[2]);
-    const int milli = parts.size() > 3 ? parts[3].toInt(&ok[3]) : 0;
-    ms = ((h * 60 + m) * 60 + s) * 1000 + milli;
-    return ok[0] && ok[1] && ok[2] && ok[3] && h < 24 && m < 60 && s < 60 && milli < 1000;
-}
 
 int Fail(const char* message) {
     std::fprintf(stderr, "tokivu-frame: %s\n", message);
@@ -110,7 +86,7 @@ int main(int argc, char* argv[]) {
     if (cli.isSet(dig)) stored.ShowReadouts = cli.value(dig).toInt() != 0;
 
     int startMs = 0;
-    if (!ParseTime(cli.value(time), startMs)) return Fail("--time wants HH:MM:SS[.mmm]");
+    if (!ParseTimeOfDay(cli.value(time).toStdString(), startMs)) return Fail("--time wants HH:MM:SS[.mmm]");
     SteppingTime clockTime(startMs);
     SeededRandom random(cli.value(seed).toUInt());
     Silence sound;

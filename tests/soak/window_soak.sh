@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The real window left running (scenes moving on by themselves) on a private
+# Xvfb with openbox, sound off, its memory sampled once a minute: after the
+# first minute, resident memory may grow by at most 256 KB.
+# Usage: tests/soak/window_soak.sh path/to/tokivu [minutes, default 10]
+set -euo pipefail
+tokivu=$(realpath "$1")
+minutes=${2:-10}
+limit_kb=256
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  # Last started first: the clock before the X server it draws on.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+for n in $(seq 200 249); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+export DISPLAY=":$n"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+cp "$tokivu" "$tmp/tokivu"
+printf '[Tokivu]\nsound=0\n' >"$tmp/Tokivu.ini"
+(cd "$tmp" && exec ./tokivu) &
+clock=$!
+pids+=("$clock")
+
+status() { awk -v k="$1:" '$1 == k {print $2}' "/proc/$clock/status"; }
+echo "tokivu window soak: $minutes minutes, memory in kB each minute"
+first=""
+for m in $(seq 1 "$minutes"); do
+  sleep 60
+  kill -0 "$clock" 2>/dev/null || { echo "the clock ended early"; exit 1; }
+  rss=$(status VmRSS)
+  echo "  minute $m: resident $rss, own (RssAnon) $(status RssAnon)"
+  [ -n "$first" ] || first=$rss
+done
+growth=$((rss - first))
+echo "growth after the first minute: $growth kB (limit $limit_kb kB)"
+[ "$growth" -le "$limit_kb" ]
