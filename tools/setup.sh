@@ -10,7 +10,7 @@ packages=(
   librsvg2-dev libcairo2-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox imagemagick xtrace oneko
-  pulseaudio pulseaudio-utils python3
+  pulseaudio pulseaudio-utils python3 procps
   desktop-file-utils appstream lintian dpkg-dev file man-db
 )
 
