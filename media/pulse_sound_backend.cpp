@@ -17,14 +17,14 @@ namespace {
 constexpr size_t CacheEntries = 4;
 
 pa_sample_spec ToPulse(const PcmFormat& format) {
-    pa_sample_spec spec{};
+    pa_sample_spec samples{};
     switch (format.Type) {
-    case SampleType::UInt8: spec.format = PA_SAMPLE_U8; break;
-    case SampleType::Int16: spec.format = PA_SAMPLE_S16LE; break;
+    case SampleType::UInt8: samples.format = PA_SAMPLE_U8; break;
+    case SampleType::Int16: samples.format = PA_SAMPLE_S16LE; break;
     }
-    spec.rate = format.SampleRate;
-    spec.channels = static_cast<uint8_t>(format.Channels);
-    return spec;
+    samples.rate = format.SampleRate;
+    samples.channels = static_cast<uint8_t>(format.Channels);
+    return samples;
 }
 
 // Holds the library's lock for a scope: every call into the context or the
@@ -199,9 +199,9 @@ void PulseSoundBackend::Retry() {
 }
 
 void PulseSoundBackend::OpenStream() {
-    const pa_sample_spec spec = ToPulse(playing_->Format);
-    if (!pa_sample_spec_valid(&spec)) return;
-    stream_ = pa_stream_new(context_, "Clock sounds", &spec, nullptr);
+    const pa_sample_spec samples = ToPulse(playing_->Format);
+    if (!pa_sample_spec_valid(&samples)) return;
+    stream_ = pa_stream_new(context_, "Clock sounds", &samples, nullptr);
     if (!stream_) return;
     pa_stream_set_state_callback(
         stream_, [](pa_stream*, void* self) { static_cast<PulseSoundBackend*>(self)->OnStreamState(); },
@@ -212,7 +212,7 @@ void PulseSoundBackend::OpenStream() {
     // blocks. The rest is the server's choice, as for any player.
     pa_buffer_attr buffer;
     buffer.maxlength = static_cast<uint32_t>(-1);
-    buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(BufferMs * PA_USEC_PER_MSEC, &spec));
+    buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(BufferMs * PA_USEC_PER_MSEC, &samples));
     buffer.prebuf = static_cast<uint32_t>(-1);
     buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(-1);
