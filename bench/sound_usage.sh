@@ -11,24 +11,9 @@ set -euo pipefail
 tokivu=$(realpath "$1")
 seconds=${2:-20}
 tick_wave=$(realpath "$(dirname "$0")/../resources/PBC0.wav")
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  pulseaudio --kill 2>/dev/null || true
-  sleep 0.3
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-for n in $(seq 200 249); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+source "$(dirname "$0")/../tools/private_display.sh"
+at_exit="pulseaudio --kill 2>/dev/null || true; sleep 0.3"
+start_private_display 200 249
 
 export PULSE_RUNTIME_PATH="$tmp/pulse" XDG_RUNTIME_DIR="$tmp/xdg"
 unset PULSE_SERVER

@@ -57,13 +57,8 @@ change_move_and_end() {
   start_clock "$1" $'[Tokivu]\nsound=0\n'
   click_at 40 90 3        # panel
   click_at 110 113 3      # ANALOG off
-  read -r x0 y0 < <(window_pos)
-  xdotool mousemove $((x0 + 94)) $((y0 + 120)) mousedown 1
-  for i in 1 2 3 4 5; do sleep 0.06; xdotool mousemove $((x0 + 94 + 12 * i)) $((y0 + 120 + 7 * i)); done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 1.2               # past the end of the move
-  read -r x1 y1 < <(window_pos)
+  read -r x1 y1 < <(drag_window_by 60 35)
+  sleep 1                 # past the end of the move
   note "moved to $x1,$y1"
   eval "$2"
   sleep 0.5

@@ -33,29 +33,14 @@ start_installed_clock() {
     "${INSTALLED_AS[@]}" "$INSTALLED_PREFIX/bin/tokivu" >>"$E2E_TMP/installed.log" 2>&1 &
   CLOCK_PID=$!
   E2E_PIDS+=("$CLOCK_PID")
-  CLOCK_WID=""
-  for _ in $(seq 100); do
-    CLOCK_WID=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1 || true)
-    [ -n "$CLOCK_WID" ] && break
-    sleep 0.1
-  done
-  [ -n "$CLOCK_WID" ] || { cat "$E2E_TMP/installed.log"; fail "the installed clock did not appear"; } || return 1
-  sleep 1
+  wait_for_window || { cat "$E2E_TMP/installed.log"; fail "the installed clock did not appear"; } || return 1
 }
 
 case_95_installed_clock_keeps_its_settings_in_the_config_folder() {
   install_clock
   local settings="$INSTALLED_HOME/.config/tokivu/Tokivu.ini"
   start_installed_clock
-  read -r x0 y0 < <(window_pos)
-  xdotool mousemove $((x0 + 94)) $((y0 + 120))
-  sleep 0.2
-  xdotool mousedown 1
-  for i in $(seq 1 6); do sleep 0.06; xdotool mousemove $((x0 + 94 + 12 * i)) $((y0 + 120 + 7 * i)); done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.4
-  read -r x1 y1 < <(window_pos)
+  read -r x1 y1 < <(drag_window_by 72 42)
   click_at 40 90 3        # panel
   click_at 110 113 3      # ANALOG off
   click_at 40 90 3        # panel

@@ -70,6 +70,11 @@ run_clock() {
   (cd "$CLOCK_DIR" && exec "$@" "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/out.log" 2>&1) &
   CLOCK_PID=$!
   E2E_PIDS+=("$CLOCK_PID")
+  wait_for_window || fail "the clock window did not appear" || return 1
+}
+
+# Waits for the clock's window to show and sets CLOCK_WID; fails after 30 s.
+wait_for_window() {
   CLOCK_WID=""
   # Generous: a loaded machine may take a while to start a Qt program.
   for _ in $(seq 300); do
@@ -77,7 +82,7 @@ run_clock() {
     [ -n "$CLOCK_WID" ] && break
     sleep 0.1
   done
-  [ -n "$CLOCK_WID" ] || fail "the clock window did not appear" || return 1
+  [ -n "$CLOCK_WID" ] || return 1
   sleep 1
 }
 

@@ -69,15 +69,7 @@ case_70_panel_bell_alarm_and_stop() {
 
 case_80_end_saves_and_the_next_start_reads_it_back() {
   start_clock end_zone $'[Tokivu]\nsound=0\n'
-  read -r x0 y0 < <(window_pos)
-  xdotool mousemove $((x0 + 94)) $((y0 + 120))
-  sleep 0.2
-  xdotool mousedown 1
-  for i in $(seq 1 6); do sleep 0.06; xdotool mousemove $((x0 + 94 + 15 * i)) $((y0 + 120 + 5 * i)); done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.4
-  read -r x1 y1 < <(window_pos)
+  read -r x1 y1 < <(drag_window_by 90 30)
   click_at 40 90 3        # panel
   click_at 110 113 3      # ANALOG off
   click_at 40 90 3        # panel
@@ -88,11 +80,7 @@ case_80_end_saves_and_the_next_start_reads_it_back() {
   expected=$(printf '[Tokivu]\nsound=0\ncolor=-1\nanaMode=0\ndigMode=1\nx_=%s\ny_=%s' "$x1" "$y1")
   [ "$(cat "$CLOCK_DIR/Tokivu.ini")" = "$expected" ] || fail "the settings file is not as expected"
 
-  (cd "$CLOCK_DIR" && exec "$CLOCK_DIR/tokivu" >>"$CLOCK_DIR/out.log" 2>&1) &
-  CLOCK_PID=$!
-  sleep 1.5
-  CLOCK_WID=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1 || true)
-  [ -n "$CLOCK_WID" ] || fail "the clock did not start again"
+  run_clock || fail "the clock did not start again"
   read -r x2 y2 < <(window_pos)
   note "started again at $x2,$y2"
   [ "$x2,$y2" = "$x1,$y1" ] || fail "the saved position was not read back"

@@ -7,25 +7,8 @@ set -euo pipefail
 tokivu=$(realpath "$1")
 minutes=${2:-10}
 limit_kb=256
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  # Last started first: the clock before the X server it draws on.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-for n in $(seq 200 249); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
-export DISPLAY=":$n"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+source "$(dirname "$0")/../../tools/private_display.sh"
+start_private_display 200 249
 cp "$tokivu" "$tmp/tokivu"
 printf '[Tokivu]\nsound=0\n' >"$tmp/Tokivu.ini"
 (cd "$tmp" && exec ./tokivu) &
