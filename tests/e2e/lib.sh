@@ -103,17 +103,17 @@ window_pos() {
   xwininfo -id "$CLOCK_WID" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
 }
 
-# Drags the window by dx dy with a real left button, grabbed near its top
-# middle, in eight steps; prints where it lands.
+# Drags the window by dx dy with a real left button, in eight steps, grabbed
+# at window point $3 $4 (default: near its top middle); prints where it lands.
 drag_window_by() {
-  local x0 y0 i
+  local x0 y0 i gx=${3:-94} gy=${4:-40}
   read -r x0 y0 < <(window_pos)
-  xdotool mousemove $((x0 + 94)) $((y0 + 40))
+  xdotool mousemove $((x0 + gx)) $((y0 + gy))
   sleep 0.2
   xdotool mousedown 1
   for i in $(seq 1 8); do
     sleep 0.06
-    xdotool mousemove $((x0 + 94 + $1 * i / 8)) $((y0 + 40 + $2 * i / 8))
+    xdotool mousemove $((x0 + gx + $1 * i / 8)) $((y0 + gy + $2 * i / 8))
   done
   sleep 0.2
   xdotool mouseup 1

@@ -64,17 +64,7 @@ case_82_zoom_two_drag_and_see_through_corners() {
   expect_zoomed "$E2E_TMP/zoom2-corners.png" "$E2E_TMP/still.png" 2
   read -r x0 y0 < <(window_pos)
   # Grabbed where only the doubled window reaches.
-  xdotool mousemove $((x0 + 280)) $((y0 + 200))
-  sleep 0.2
-  xdotool mousedown 1
-  for i in $(seq 1 8); do
-    sleep 0.06
-    xdotool mousemove $((x0 + 280 + 10 * i)) $((y0 + 200 + 6 * i))
-  done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.4
-  read -r x1 y1 < <(window_pos)
+  read -r x1 y1 < <(drag_window_by 80 48 280 200)
   note "moved from $x0,$y0 to $x1,$y1"
   [ "$x1,$y1" = "$((x0 + 80)),$((y0 + 48))" ] || fail "the window did not follow the pointer"
   stop_clock
