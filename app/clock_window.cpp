@@ -55,9 +55,7 @@ ClockWindow::ClockWindow(WindowSeams seams)
     move(5, 7);
 
     // Only what changed reaches the display: an unchanged frame sends nothing.
-    parts_.Pictures.SetPresenter([this](const QImage& picture) {
-        for (const QRect& changed : presenter_.Present(picture)) update(ZoomedRect(changed, zoom_));
-    });
+    parts_.Pictures.SetPresenter([this](const QImage& picture) { ShowChanges(presenter_.Present(picture)); });
 
     tickTimer_.setInterval(TickMs);
     tickTimer_.setTimerType(Qt::PreciseTimer);
@@ -79,6 +77,10 @@ void ClockWindow::Start() {
     LoadSettings();
     parts_.Create();
     winId();  // the native window exists, shaped, before it is first shown
+    pixelWriter_ = X11PixelWriter::ForWindow(*this);
+    // The window's pixels come from the writer alone: the toolkit keeps no
+    // image of its own, and an exposed part is sent again from Shown().
+    if (pixelWriter_) setAttribute(Qt::WA_PaintOnScreen);
     cues_.LoadBuiltInSounds();
     cues_.PlayTicking();
     // The window stays hidden: the first tick shows it after drawing a frame.
@@ -277,9 +279,26 @@ void ClockWindow::WaitHandlingEvents(int ms) {
     loop.exec();
 }
 
+void ClockWindow::ShowChanges(const ChangedRects& changed) {
+    if (changed.Empty()) return;
+    if (!pixelWriter_ || !isVisible()) {
+        for (const QRect& part : changed) update(ZoomedRect(part, zoom_));
+        return;
+    }
+    for (const QRect& part : changed) pixelWriter_->Send(presenter_.Shown(), part, zoom_);
+    pixelWriter_->Flush();
+}
+
+QPaintEngine* ClockWindow::paintEngine() const { return pixelWriter_ ? nullptr : QWidget::paintEngine(); }
+
 void ClockWindow::paintEvent(QPaintEvent* event) {
     const QImage& shown = presenter_.Shown();
     const QRect area = event->rect();
+    if (pixelWriter_) {
+        for (const QRect& part : event->region()) pixelWriter_->Send(shown, FrameRectCovering(part, zoom_), zoom_);
+        pixelWriter_->Flush();
+        return;
+    }
     if (zoom_ != 1) {
         QPainter painter(this);
         PaintZoomed(painter, shown, zoom_, area);

@@ -11,6 +11,7 @@
 #include "app/clock_assembly.h"
 #include "app/frame_presenter.h"
 #include "app/key_commands.h"
+#include "app/x11_pixel_writer.h"
 #include "core/seeded_random.h"
 #include "media/local_clock.h"
 #include "media/sound_backend.h"
@@ -80,6 +81,7 @@ public:
     static constexpr int MoveSettleMs = 500;
 
 protected:
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -95,6 +97,8 @@ private:
     // Waits while events go on being handled, a second panel click included.
     void WaitHandlingEvents(int ms);
     void BeginMove(QMouseEvent* event);
+    // Puts what changed in the shown frame on screen.
+    void ShowChanges(const ChangedRects& changed);
     // Size and shape at the current zoom, where the window is.
     void ApplyZoomedSize();
 
@@ -111,6 +115,8 @@ private:
     QPoint savedPosition_;
     bool saveFailureReported_ = false;
     FramePresenter presenter_;
+    // Null off X11: the toolkit's repaint pass paints the window then.
+    std::unique_ptr<X11PixelWriter> pixelWriter_;
 
     // The command of each held key by its X key code (0 to 255).
     std::array<std::optional<Command>, 256> commandOfHeldKey_{};

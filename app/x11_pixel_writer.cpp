@@ -1,0 +1,131 @@
+#include "app/x11_pixel_writer.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+namespace tokivu {
+namespace {
+
+// The frame's pixels are 0xffRRGGBB words in the machine's order.
+constexpr uint32_t RedMask = 0xff0000, GreenMask = 0x00ff00, BlueMask = 0x0000ff;
+// A PutImage request before its pixels.
+constexpr size_t RequestHeaderBytes = 24;
+
+const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen))
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem; xcb_depth_next(&depth))
+            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual))
+                if (visual.data->visual_id == id) return visual.data;
+    return nullptr;
+}
+
+bool TakesFramePixels(const xcb_setup_t* setup, xcb_visualid_t visualId, uint8_t depth) {
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+    if (depth != 24 && depth != 32) return false;
+    bool wordPerPixel = false;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format))
+        if (format.data->depth == depth) wordPerPixel = format.data->bits_per_pixel == 32;
+    const xcb_visualtype_t* visual = FindVisual(setup, visualId);
+    return wordPerPixel && visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+           visual->red_mask == RedMask && visual->green_mask == GreenMask && visual->blue_mask == BlueMask;
+}
+
+}  // namespace
+
+std::unique_ptr<X11PixelWriter> X11PixelWriter::ForWindow(const QWidget& window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (!connection || xcb_connection_has_error(connection) || id == 0) return nullptr;
+
+    // Asked once, when the window is made: what its pixels look like.
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    const bool fits =
+        attributes && geometry && TakesFramePixels(xcb_get_setup(connection), attributes->visual, geometry->depth);
+    const uint8_t depth = geometry ? geometry->depth : 0;
+    std::free(attributes);
+    std::free(geometry);
+    if (!fits) return nullptr;
+
+    // BIG-REQUESTS makes this large; without it a request holds 256 KiB.
+    const size_t longest = static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4;
+    if (longest <= RequestHeaderBytes) return nullptr;
+    const size_t pixels = (longest - RequestHeaderBytes) / 4;
+    if (pixels < GatheredPixels) return nullptr;
+    return std::unique_ptr<X11PixelWriter>(new X11PixelWriter(connection, id, depth, pixels));
+}
+
+X11PixelWriter::X11PixelWriter(xcb_connection_t* connection, uint32_t window, uint8_t depth, size_t requestPixels)
+    : connection_(connection),
+      window_(window),
+      context_(xcb_generate_id(connection)),
+      depth_(depth),
+      requestPixels_(requestPixels),
+      gathered_(GatheredPixels) {
+    // PutImage needs a graphics context; this one asks for no exposure events.
+    const uint32_t noExposures = 0;
+    xcb_create_gc(connection_, context_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+}
+
+X11PixelWriter::~X11PixelWriter() {
+    if (!xcb_connection_has_error(connection_)) xcb_free_gc(connection_, context_);
+}
+
+void X11PixelWriter::Send(const QImage& frame, const QRect& frameRect, int zoom) {
+    const QRect part = frameRect.intersected(frame.rect());
+    if (part.isEmpty() || zoom < 1 || frame.depth() != 32) return;
+
+    const size_t frameWidth = static_cast<size_t>(frame.width());
+    if (zoom == 1 && part.width() == frame.width() && frame.bytesPerLine() == static_cast<qsizetype>(frameWidth * 4)) {
+        // Whole rows lie one after another in the frame: no copy needed.
+        const int rowsPerRequest = static_cast<int>(requestPixels_ / frameWidth);
+        for (int y = part.top(); y <= part.bottom(); y += rowsPerRequest)
+            Put(reinterpret_cast<const uint32_t*>(frame.constScanLine(y)), part.width(),
+                std::min(rowsPerRequest, part.bottom() + 1 - y), 0, y);
+        return;
+    }
+
+    const size_t width = static_cast<size_t>(part.width()) * static_cast<size_t>(zoom);
+    const int height = part.height() * zoom;
+    if (width > GatheredPixels) return;  // wider than any window this clock makes
+    const int rowsPerRequest = static_cast<int>(GatheredPixels / width);
+    for (int sent = 0; sent < height;) {
+        const int rows = std::min(rowsPerRequest, height - sent);
+        uint32_t* out = gathered_.data();
+        for (int row = sent; row < sent + rows; ++row, out += width) {
+            if (row % zoom != 0 && row != sent) {
+                // The same frame row as the window row above it.
+                std::memcpy(out, out - width, width * 4);
+                continue;
+            }
+            const auto* in = reinterpret_cast<const uint32_t*>(frame.constScanLine(part.top() + row / zoom)) +
+                             part.left();
+            if (zoom == 1) {
+                std::memcpy(out, in, width * 4);
+            } else {
+                uint32_t* block = out;
+                for (int x = 0; x < part.width(); ++x, block += zoom) std::fill_n(block, zoom, in[x]);
+            }
+        }
+        Put(gathered_.data(), static_cast<int>(width), rows, part.left() * zoom, part.top() * zoom + sent);
+        sent += rows;
+    }
+}
+
+void X11PixelWriter::Put(const uint32_t* pixels, int width, int rows, int x, int y) {
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, context_, static_cast<uint16_t>(width),
+                  static_cast<uint16_t>(rows), static_cast<int16_t>(x), static_cast<int16_t>(y), 0, depth_,
+                  static_cast<uint32_t>(static_cast<size_t>(rows) * static_cast<size_t>(width) * 4),
+                  reinterpret_cast<const uint8_t*>(pixels));
+}
+
+void X11PixelWriter::Flush() { xcb_flush(connection_); }
+
+}  // namespace tokivu
