@@ -123,10 +123,23 @@ void PulseSoundBackend::Request(std::optional<Pcm> sound, bool loop) {
     if (!loop_) return;
     Locked lock(loop_);
     CloseStream();
-    wanted_ = loop ? sound : std::nullopt;
-    if (!sound || !context_ || pa_context_get_state(context_) != PA_CONTEXT_READY) return;
-    playing_ = std::move(sound);
-    cursor_ = PcmCursor(playing_->Samples, loop);
+    wanted_ = std::move(sound);
+    wantedLoops_ = loop;
+    if (!wanted_) return;
+    // Nobody is asked while there is nothing to play: a sound asks now, and
+    // plays as soon as the server answers.
+    if (!context_) {
+        Connect();
+        return;
+    }
+    if (pa_context_get_state(context_) == PA_CONTEXT_READY) StartWanted();
+}
+
+void PulseSoundBackend::StartWanted() {
+    playing_ = wanted_;
+    cursor_ = PcmCursor(playing_->Samples, wantedLoops_);
+    // A one-shot plays once, on this connection or not at all.
+    if (!wantedLoops_) wanted_.reset();
     OpenStream();
 }
 
@@ -141,7 +154,7 @@ void PulseSoundBackend::Connect() {
     // A server that cannot be reached may fail the context within this call,
     // and the state handler then has already let it go.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 && context_) {
-        ScheduleRetry();
+        GiveUpOrRetry();
         pa_context_set_state_callback(context_, nullptr, nullptr);
         pa_context_unref(context_);
         context_ = nullptr;
@@ -153,27 +166,28 @@ void PulseSoundBackend::OnContextState() {
     case PA_CONTEXT_READY:
         if (lost_) qInfo("Sound server back");
         lost_ = false;
-        if (wanted_) {
-            playing_ = wanted_;
-            cursor_ = PcmCursor(playing_->Samples, true);
-            OpenStream();
-        }
+        if (wanted_) StartWanted();
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
         // Said once, not at every attempt: the clock goes on silently meanwhile.
         if (!lost_ && pa_context_errno(context_) != PA_ERR_CONNECTIONREFUSED)
-            qInfo("Sound server lost: %s; trying again every %d ms", pa_strerror(pa_context_errno(context_)),
-                  RetryMs);
+            qInfo("Sound server lost: %s; trying again every %d ms while a sound is to loop",
+                  pa_strerror(pa_context_errno(context_)), RetryMs);
         lost_ = true;
         CloseStream();
-        ScheduleRetry();
+        GiveUpOrRetry();
         pa_context_set_state_callback(context_, nullptr, nullptr);
         pa_context_unref(context_);
         context_ = nullptr;
         break;
     default: break;
     }
+}
+
+void PulseSoundBackend::GiveUpOrRetry() {
+    if (wanted_ && !wantedLoops_) wanted_.reset();  // a late click or end of a sound is worse than none
+    if (wanted_) ScheduleRetry();
 }
 
 void PulseSoundBackend::ScheduleRetry() {
@@ -188,13 +202,12 @@ void PulseSoundBackend::ScheduleRetry() {
 
 void PulseSoundBackend::Retry() {
     CancelTimer(retry_);
+    if (!wanted_) return;  // stopped meanwhile
     if (!context_) {
         Connect();
-    } else if (pa_context_get_state(context_) == PA_CONTEXT_READY && wanted_ && !stream_) {
+    } else if (pa_context_get_state(context_) == PA_CONTEXT_READY && !stream_) {
         // The server refused or ended the stream, not the connection.
-        playing_ = wanted_;
-        cursor_ = PcmCursor(playing_->Samples, true);
-        OpenStream();
+        StartWanted();
     }
 }
 

@@ -18,9 +18,9 @@ namespace tokivu {
 // serves it too), on the library's own thread. A stream holds seconds of a
 // sound in the server, so a loop costs the server and this process a wake-up
 // or so a second; each request opens a fresh stream, so what the server held
-// of the sound before is dropped at once. Without a server every request is
-// silence: a server that is missing or goes away is tried again every
-// second, and a loop that was asked for starts when one answers.
+// of the sound before is dropped at once. The server is asked for only when
+// there is a sound to play: without one a one-shot is silence, and a loop is
+// tried again every second and starts when a server answers.
 class PulseSoundBackend final : public SoundBackend {
 public:
     PulseSoundBackend();
@@ -57,6 +57,10 @@ private:
 
     // On the library's thread, or with its lock held.
     void Connect();
+    // Plays the wanted sound on the connected server.
+    void StartWanted();
+    // After a failed attempt: a loop is tried again, a one-shot dropped.
+    void GiveUpOrRetry();
     void OnContextState();
     // Timers run on the monotonic clock; the context only lends the means to
     // set one, so a retry may be set just before a failed context goes.
@@ -75,7 +79,8 @@ private:
     pa_stream* stream_ = nullptr;
     pa_time_event* retry_ = nullptr;
     pa_time_event* close_ = nullptr;  // ends a one-shot's stream once the server has played it
-    std::optional<Pcm> wanted_;       // the loop to start whenever a server answers
+    std::optional<Pcm> wanted_;       // the loop to start whenever a server answers, or a
+    bool wantedLoops_ = false;        // one-shot waiting for the first answer
     std::optional<Pcm> playing_;      // the sound in the open stream
     PcmCursor cursor_;                // where the open stream's writing is
     bool lost_ = false;               // the server went away; said once

@@ -3,7 +3,13 @@
 // again; and against no server at all, where every request is silence.
 #include "media/pulse_sound_backend.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +104,64 @@ TEST_F(PulseSoundBackendTest, WithoutAServerEveryRequestIsSilence) {
     // Destroying it with a loop asked for and no server ends at once.
 }
 
+// Listens where the server's socket would be, and counts who knocks: each
+// knock is taken and hung up on, as by a server that is going away.
+class KnockCounter {
+public:
+    explicit KnockCounter(const std::string& path) {
+        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(listener_, 8), 0);
+        thread_ = std::thread([this] {
+            pollfd waiting{listener_, POLLIN, 0};
+            while (!done_) {
+                if (poll(&waiting, 1, 50) <= 0) continue;
+                const int knock = accept(listener_, nullptr, nullptr);
+                if (knock >= 0) close(knock);
+                ++knocks_;
+            }
+        });
+    }
+    ~KnockCounter() {
+        done_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    int Knocks() const { return knocks_; }
+
+private:
+    int listener_;
+    std::atomic<bool> done_{false};
+    std::atomic<int> knocks_{0};
+    std::thread thread_;
+};
+
+TEST_F(PulseSoundBackendTest, AServerIsAskedForOnlyWhileThereIsASoundToPlay) {
+    KnockCounter server(dir_.filePath("pulse/native").toStdString());
+    PulseSoundBackend& backend = Backend();  // asks once, at the start
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(server.Knocks(), 1);
+
+    // A one-shot asks once and is dropped when nobody answers.
+    backend.PlayOnce(Slot(ClickSound));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(server.Knocks(), 2);
+
+    // A loop asks again about once a retry period, until it is stopped.
+    backend.Loop(Slot(TickSound));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    const int whileLooping = server.Knocks() - 2;
+    EXPECT_GE(whileLooping, 2);  // not given up
+    EXPECT_LE(whileLooping, 6);  // no busy loop
+    backend.Stop();
+    const int stoppedAt = server.Knocks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_LE(server.Knocks(), stoppedAt + 1);  // an attempt under way when it stopped
+}
+
 TEST_F(PulseSoundBackendTest, LoopPlaysUntilStoppedAndAOneShotEndsByItself) {
     if (!HavePulseAudio()) GTEST_SKIP() << "no pulseaudio here";
     StartServer();
@@ -144,14 +208,18 @@ TEST_F(PulseSoundBackendTest, ALoopStartsWhenAServerAppearsAndComesBackAfterARes
     StartServer();
     EXPECT_TRUE(Settle([&] { return backend.Connected() && backend.Streaming(); }));
 
-    // A one-shot is not played again after a restart; a stop is not undone.
+    // A stop is not undone by a restart, and with nothing to play the server
+    // is not asked for at all; the next sound asks, and plays at once.
     backend.Stop();
     KillServer();
     EXPECT_TRUE(Settle([&] { return !backend.Connected(); }));
     StartServer();
-    ASSERT_TRUE(Connects());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past two retry periods
+    EXPECT_FALSE(backend.Connected());
     EXPECT_FALSE(backend.Streaming());
+    backend.PlayOnce(Slot(ClickSound));
+    EXPECT_TRUE(Settle([&] { return backend.Connected() && backend.Streaming(); }));
+    EXPECT_TRUE(Settle([&] { return !backend.Streaming(); }));  // played once, not looped
 }
 
 TEST_F(PulseSoundBackendTest, BrokenSoundsAreSilenceAndStopWhatPlayed) {
