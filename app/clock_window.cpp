@@ -81,6 +81,7 @@ void ClockWindow::Start() {
     // The window's pixels come from the writer alone: the toolkit keeps no
     // image of its own, and an exposed part is sent again from Shown().
     if (pixelWriter_) setAttribute(Qt::WA_PaintOnScreen);
+    SharePixelsAtZoom();
     cues_.LoadBuiltInSounds();
     cues_.PlayTicking();
     // The window stays hidden: the first tick shows it after drawing a frame.
@@ -140,7 +141,16 @@ void ClockWindow::LoadSettings() {
     savedPosition_ = pos();
 }
 
+void ClockWindow::SharePixelsAtZoom() {
+    if (!pixelWriter_) return;
+    presenter_.KeepShownOwn();  // before the memory it may be kept in goes
+    pixelWriter_->Resize(ClockWidth, ClockHeight, zoom_);
+    // At zoom 1 the shown frame lives where the display reads it.
+    if (uchar* shared = pixelWriter_->SharedFrame()) presenter_.KeepShownIn(shared, ClockWidth * 4);
+}
+
 void ClockWindow::ApplyZoomedSize() {
+    SharePixelsAtZoom();
     setFixedSize(ClockWidth * zoom_, ClockHeight * zoom_);
     setMask(ZoomedRegion(QRegion(Hexagon(), Qt::WindingFill), zoom_));
     update();

@@ -99,6 +99,8 @@ private:
     void BeginMove(QMouseEvent* event);
     // Puts what changed in the shown frame on screen.
     void ShowChanges(const ChangedRects& changed);
+    // Memory shared with the display for the current zoom.
+    void SharePixelsAtZoom();
     // Size and shape at the current zoom, where the window is.
     void ApplyZoomedSize();
 

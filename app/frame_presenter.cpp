@@ -44,6 +44,16 @@ const ChangedRects& FramePresenter::Present(const QImage& frame) {
     return changed_;
 }
 
+void FramePresenter::KeepShownIn(uchar* pixels, qsizetype bytesPerLine) {
+    // The only reference to that memory, so that writing never detaches it.
+    QImage kept(pixels, shown_.width(), shown_.height(), bytesPerLine, shown_.format());
+    const size_t rowBytes = static_cast<size_t>(shown_.width()) * 4;
+    for (int y = 0; y < shown_.height(); ++y) std::memcpy(kept.scanLine(y), shown_.constScanLine(y), rowBytes);
+    shown_ = std::move(kept);
+}
+
+void FramePresenter::KeepShownOwn() { shown_ = shown_.copy(); }
+
 void FramePresenter::Add(const QRect& rect) {
     if (changed_.Count < ChangedRects::Capacity) {
         changed_.Rects[changed_.Count++] = rect;

@@ -34,6 +34,12 @@ public:
 
     const QImage& Shown() const { return shown_; }
 
+    // Keeps what is shown in the caller's memory from now on (rows of
+    // `bytesPerLine` for the same size and format), its pixels copied there.
+    void KeepShownIn(uchar* pixels, qsizetype bytesPerLine);
+    // Back to memory of its own, before the caller's storage goes.
+    void KeepShownOwn();
+
 private:
     void Add(const QRect& rect);
 

@@ -1,5 +1,8 @@
 #include "app/x11_pixel_writer.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -68,20 +71,101 @@ X11PixelWriter::X11PixelWriter(xcb_connection_t* connection, uint32_t window, ui
       context_(xcb_generate_id(connection)),
       depth_(depth),
       requestPixels_(requestPixels),
-      gathered_(GatheredPixels) {
+      mayShare_(xcb_get_extension_data(connection, &xcb_shm_id) &&
+                xcb_get_extension_data(connection, &xcb_shm_id)->present) {
     // PutImage needs a graphics context; this one asks for no exposure events.
     const uint32_t noExposures = 0;
     xcb_create_gc(connection_, context_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 }
 
 X11PixelWriter::~X11PixelWriter() {
+    Unshare();
     if (!xcb_connection_has_error(connection_)) xcb_free_gc(connection_, context_);
+}
+
+void X11PixelWriter::Resize(int frameWidth, int frameHeight, int zoom) {
+    if (!mayShare_) return;
+    if (shared_ && zoom == sharedZoom_ && frameWidth * zoom == sharedWidth_ && frameHeight * zoom == sharedHeight_)
+        return;
+    // A display that refuses once refuses again: the requests carry the pixels then.
+    mayShare_ = ShareImage(frameWidth * zoom, frameHeight * zoom);
+    if (mayShare_) sharedZoom_ = zoom;
+}
+
+bool X11PixelWriter::ShareImage(int width, int height) {
+    Unshare();
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return false;
+    void* memory = shmat(id, nullptr, 0);
+    const uint32_t segment = xcb_generate_id(connection_);
+    xcb_generic_error_t* refused = nullptr;
+    if (memory != reinterpret_cast<void*>(-1)) {
+        // Asked once per window size; a display on another machine refuses.
+        refused = xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, id, 1));
+    }
+    // Marked for removal at once: it goes when both sides let go, even after a crash.
+    shmctl(id, IPC_RMID, nullptr);
+    if (memory == reinterpret_cast<void*>(-1)) return false;
+    if (refused) {
+        std::free(refused);
+        shmdt(memory);
+        return false;
+    }
+    segment_ = segment;
+    shared_ = static_cast<uint32_t*>(memory);
+    sharedWidth_ = width;
+    sharedHeight_ = height;
+    return true;
+}
+
+void X11PixelWriter::Unshare() {
+    if (!shared_) return;
+    if (!xcb_connection_has_error(connection_)) xcb_shm_detach(connection_, segment_);
+    shmdt(shared_);
+    shared_ = nullptr;
+    sharedWidth_ = sharedHeight_ = sharedZoom_ = 0;
 }
 
 void X11PixelWriter::Send(const QImage& frame, const QRect& frameRect, int zoom) {
     const QRect part = frameRect.intersected(frame.rect());
     if (part.isEmpty() || zoom < 1 || frame.depth() != 32) return;
+    if (shared_ && zoom == sharedZoom_ && frame.width() * zoom == sharedWidth_ &&
+        frame.height() * zoom == sharedHeight_) {
+        SendShared(frame, part, zoom);
+    } else {
+        SendInRequests(frame, part, zoom);
+    }
+}
 
+void X11PixelWriter::SendShared(const QImage& frame, const QRect& part, int zoom) {
+    const size_t stride = static_cast<size_t>(sharedWidth_);
+    const size_t width = static_cast<size_t>(part.width()) * static_cast<size_t>(zoom);
+    const int left = part.left() * zoom;
+    // The frame kept in the shared image is there already.
+    const bool inPlace = frame.constBits() == reinterpret_cast<const uchar*>(shared_);
+    for (int y = part.top(); y <= part.bottom() && !inPlace; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(frame.constScanLine(y)) + part.left();
+        uint32_t* out = shared_ + static_cast<size_t>(y) * static_cast<size_t>(zoom) * stride + left;
+        if (zoom == 1) {
+            std::memcpy(out, in, width * 4);
+            continue;
+        }
+        uint32_t* block = out;
+        for (int x = 0; x < part.width(); ++x, block += zoom) std::fill_n(block, zoom, in[x]);
+        for (int copy = 1; copy < zoom; ++copy) std::memcpy(out + copy * stride, out, width * 4);
+    }
+    // No note back when it is done: the next change of these pixels is a tick
+    // away, and the display has long taken them by then. Were it slower, it
+    // would show the newer pixels, never older ones.
+    xcb_shm_put_image(connection_, window_, context_, static_cast<uint16_t>(sharedWidth_),
+                      static_cast<uint16_t>(sharedHeight_), static_cast<uint16_t>(left),
+                      static_cast<uint16_t>(part.top() * zoom), static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(part.height() * zoom), static_cast<int16_t>(left),
+                      static_cast<int16_t>(part.top() * zoom), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+}
+
+void X11PixelWriter::SendInRequests(const QImage& frame, const QRect& part, int zoom) {
     const size_t frameWidth = static_cast<size_t>(frame.width());
     if (zoom == 1 && part.width() == frame.width() && frame.bytesPerLine() == static_cast<qsizetype>(frameWidth * 4)) {
         // Whole rows lie one after another in the frame: no copy needed.
@@ -94,7 +178,9 @@ void X11PixelWriter::Send(const QImage& frame, const QRect& frameRect, int zoom)
 
     const size_t width = static_cast<size_t>(part.width()) * static_cast<size_t>(zoom);
     const int height = part.height() * zoom;
-    if (width > GatheredPixels) return;  // wider than any window this clock makes
+    if (width > GatheredPixels) return;
+    // Made at the first need only: with shared memory it never is.
+    if (gathered_.empty()) gathered_.resize(GatheredPixels);  // wider than any window this clock makes
     const int rowsPerRequest = static_cast<int>(GatheredPixels / width);
     for (int sent = 0; sent < height;) {
         const int rows = std::min(rowsPerRequest, height - sent);

@@ -10,11 +10,12 @@ struct xcb_connection_t;
 
 namespace tokivu {
 
-// Sends frame pixels straight into an X11 window with PutImage. The toolkit's
-// own way (repaint pass, window image, shared-memory copy and the display's
-// note that it is done) wakes the program and the display twice per tick;
-// this way a tick wakes the program once and the display only for the
-// rectangles that changed.
+// Sends frame pixels straight into an X11 window. The toolkit's own way
+// (repaint pass, window image, shared-memory copy and the display's note that
+// it is done) wakes the program and the display twice per tick; this way a
+// tick wakes the program once and the display only for the rectangles that
+// changed. The pixels go through memory shared with the display when it
+// offers that (MIT-SHM, a local display), else inside the requests.
 class X11PixelWriter {
 public:
     // Null when the window is not on an X11 display, or its pixels are not
@@ -24,6 +25,15 @@ public:
     X11PixelWriter(const X11PixelWriter&) = delete;
     X11PixelWriter& operator=(const X11PixelWriter&) = delete;
 
+    // Shares with the display an image of the window at this size and zoom
+    // (when it offers that); the last one goes. Before the first Send, and at
+    // every change of zoom.
+    void Resize(int frameWidth, int frameHeight, int zoom);
+    // The shared image at zoom 1 (frame-sized rows of 32-bit pixels), where
+    // the caller may keep the frame it shows: sending it then copies nothing.
+    // Null otherwise; valid until the next Resize.
+    uchar* SharedFrame() const { return sharedZoom_ == 1 ? reinterpret_cast<uchar*>(shared_) : nullptr; }
+
     // Sends the part of `frame` (Format_RGB32) inside `frameRect`, every pixel
     // as a zoom x zoom block, to the same place of the window at that zoom.
     // Allocates nothing.
@@ -31,13 +41,22 @@ public:
     // Hands what was sent to the display now, not when the event loop next waits.
     void Flush();
 
-    // Whole rows of the frame at zoom 1 go as they are; anything else is
-    // gathered, this many pixels a request.
+    // Without shared memory, whole rows of the frame at zoom 1 go as they
+    // are; anything else is gathered, this many pixels a request.
     static constexpr size_t GatheredPixels = 8 * 1024;
+
+    // Whether the pixels go through shared memory.
+    bool Sharing() const { return shared_ != nullptr; }
 
 private:
     X11PixelWriter(xcb_connection_t* connection, uint32_t window, uint8_t depth, size_t requestPixels);
+    // Copies the part into the shared window image and has the display take it from there.
+    void SendShared(const QImage& frame, const QRect& part, int zoom);
+    void SendInRequests(const QImage& frame, const QRect& part, int zoom);
     void Put(const uint32_t* pixels, int width, int rows, int x, int y);
+    // A shared image of the window's size; false when the display takes none.
+    bool ShareImage(int width, int height);
+    void Unshare();
 
     xcb_connection_t* connection_;
     uint32_t window_;
@@ -46,6 +65,14 @@ private:
     // The most pixels the display takes in one request.
     size_t requestPixels_;
     std::vector<uint32_t> gathered_;
+
+    // The window's pixels as the display last took them, in memory it shares.
+    bool mayShare_;
+    uint32_t segment_ = 0;
+    uint32_t* shared_ = nullptr;
+    int sharedWidth_ = 0;
+    int sharedHeight_ = 0;
+    int sharedZoom_ = 0;
 };
 
 }  // namespace tokivu

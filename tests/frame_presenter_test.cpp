@@ -4,6 +4,7 @@
 
 #include <QRegion>
 #include <random>
+#include <vector>
 
 #include "app/frame_presenter.h"
 
@@ -25,8 +26,9 @@ void ExpectCovered(const QImage& before, const QImage& after, const ChangedRects
     for (const QRect& r : changed) region += r;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            if (before.pixel(x, y) != after.pixel(x, y))
+            if (before.pixel(x, y) != after.pixel(x, y)) {
                 ASSERT_TRUE(region.contains(QPoint(x, y))) << x << "," << y;
+            }
 }
 
 TEST(FramePresenter, AnUnchangedFrameChangesNothing) {
@@ -99,6 +101,34 @@ TEST(FramePresenter, RandomChangesAreCoveredAndShown) {
         ASSERT_EQ(presenter.Shown(), frame) << "round " << round;
         previous = frame;
     }
+}
+
+// The shown frame may live in memory the window shares with the display:
+// every change lands there, in place, until the presenter takes it back.
+TEST(FramePresenter, KeepsTheShownFrameInTheCallersMemoryUntilToldOtherwise) {
+    std::vector<uint32_t> outside(static_cast<size_t>(W) * H, 0x12345678);
+    const auto outsideImage = [&] {
+        return QImage(reinterpret_cast<const uchar*>(outside.data()), W, H, W * 4, Format).copy();
+    };
+    FramePresenter presenter(W, H, Format);
+    QImage first = Black();
+    first.setPixel(5, 6, 0xffabcdef);
+    presenter.Present(first);
+
+    presenter.KeepShownIn(reinterpret_cast<uchar*>(outside.data()), W * 4);
+    EXPECT_EQ(presenter.Shown().constBits(), reinterpret_cast<const uchar*>(outside.data()));
+    EXPECT_EQ(outsideImage(), first);  // what was shown came along
+    QImage second = first.copy();
+    second.setPixel(100, 100, 0xff00ff00);
+    EXPECT_FALSE(presenter.Present(second).Empty());
+    EXPECT_EQ(presenter.Shown().constBits(), reinterpret_cast<const uchar*>(outside.data()));
+    EXPECT_EQ(outsideImage(), second);
+
+    presenter.KeepShownOwn();
+    QImage third = Black();
+    presenter.Present(third);
+    EXPECT_EQ(presenter.Shown(), third);
+    EXPECT_EQ(outsideImage(), second);  // no longer written
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ case_82_zoom_two_drag_and_see_through_corners() {
 }
 
 case_83_ctrl_wheel_and_keys_zoom_around_the_centre() {
+  "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --out "$E2E_TMP/still.png" 2>/dev/null
   start_clock zoomwheel "${STILL_SETTINGS}x_=300"$'\n'"y_=200"$'\n'
   [ "$(window_size)" = "189 163" ] || fail "the window is $(window_size) at 96 dpi"
   local c0 c1 x y
@@ -95,6 +96,9 @@ case_83_ctrl_wheel_and_keys_zoom_around_the_centre() {
   [ "$(window_size)" = "378 326" ] || fail "Ctrl+wheel down did not zoom out"
   key KP_Subtract
   [ "$(window_size)" = "189 163" ] || fail "keypad minus did not zoom out"
+  # Back at zoom 1 after zooms in and out, the window still shows each frame.
+  key space
+  expect_zoomed "$E2E_TMP/zoomed-back.png" "$E2E_TMP/still.png" 1
   key minus
   [ "$(window_size)" = "189 163" ] || fail "minus went below zoom 1"
   key plus
@@ -103,6 +107,8 @@ case_83_ctrl_wheel_and_keys_zoom_around_the_centre() {
   [ "$(window_size)" = "567 489" ] || fail "the plus key without Shift did not zoom in"
   c1=$(doubled_centre)
   centre_kept $c0 $c1 || fail "the centre moved more than a pixel: $c0 -> $c1"
+  key space
+  expect_zoomed "$E2E_TMP/zoom3.png" "$E2E_TMP/still.png" 3
   stop_clock
   grep -qx "zoom=3" "$CLOCK_DIR/Tokivu.ini" || fail "the zoom was not saved: $(cat "$CLOCK_DIR/Tokivu.ini")"
 }
