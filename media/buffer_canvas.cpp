@@ -15,12 +15,14 @@ void BufferCanvas::SetColor(uint32_t color) {
 
 void BufferCanvas::SetPenWidth(int width) { penWidth_ = width; }
 
-void BufferCanvas::Plot(int x, int y) {
-    if (x >= 0 && y >= 0 && x < buffer_.width() && y < buffer_.height())
-        reinterpret_cast<QRgb*>(buffer_.scanLine(y))[x] = rgb_;
+BufferCanvas::Pen BufferCanvas::PenOnBuffer() {
+    // bits() may detach a shared image: asked once per drawing call, not per pixel.
+    return {reinterpret_cast<QRgb*>(buffer_.bits()), buffer_.bytesPerLine() / 4, buffer_.width(),
+            buffer_.height(), rgb_};
 }
 
 void BufferCanvas::Line(int x1, int y1, int x2, int y2) {
+    const Pen pen = PenOnBuffer();
     if (penWidth_ <= 1) {
         // Bresenham from the first point up to, but not including, the last.
         const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
@@ -28,7 +30,7 @@ void BufferCanvas::Line(int x1, int y1, int x2, int y2) {
         int err = dx + dy;
         int x = x1, y = y1;
         while (x != x2 || y != y2) {
-            Plot(x, y);
+            pen.Plot(x, y);
             const int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
@@ -50,7 +52,7 @@ void BufferCanvas::Line(int x1, int y1, int x2, int y2) {
             double t = len2 > 0 ? ((x - x1) * vx + (y - y1) * vy) / len2 : 0;
             t = std::clamp(t, 0.0, 1.0);
             const double ex = x - (x1 + t * vx), ey = y - (y1 + t * vy);
-            if (ex * ex + ey * ey <= r * r) Plot(x, y);
+            if (ex * ex + ey * ey <= r * r) pen.Plot(x, y);
         }
 }
 
@@ -108,12 +110,13 @@ int BufferCanvas::TextWidth(std::string_view text) {
 
 void BufferCanvas::TextOut(int x, int y, std::string_view text) {
     // Transparent background: only the characters' own pixels are drawn.
+    const Pen pen = PenOnBuffer();
     for (char c : text) {
         const Glyph& g = glyphs_->Glyphs[static_cast<unsigned char>(c) & 0x7F];
         const int left = x - glyphs_->Overhang;
         for (int gy = 0; gy < glyphs_->Height; ++gy)
             for (int gx = 0; gx < g.Width; ++gx)
-                if (g.Mask[static_cast<size_t>(gy) * g.Width + gx]) Plot(left + gx, y + gy);
+                if (g.Mask[static_cast<size_t>(gy) * g.Width + gx]) pen.Plot(left + gx, y + gy);
         x += g.Advance;
     }
 }

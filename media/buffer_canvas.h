@@ -46,7 +46,17 @@ private:
         std::array<Glyph, 128> Glyphs;
     };
     static GlyphSet MakeGlyphSet(int height);
-    void Plot(int x, int y);
+    // The buffer's pixels and the colour, for one drawing call.
+    struct Pen {
+        QRgb* Pixels;
+        qsizetype Stride;  // pixels from one row to the next
+        int Width, Height;
+        QRgb Color;
+        void Plot(int x, int y) const {
+            if (x >= 0 && y >= 0 && x < Width && y < Height) Pixels[y * Stride + x] = Color;
+        }
+    };
+    Pen PenOnBuffer();
 
     QImage& buffer_;
     QRgb rgb_ = 0;

@@ -50,19 +50,24 @@ void PictureStore::CopyToBuffer(PictureSlot source, const Rect& src, const Rect&
 
     const int32_t sx = src.Left + (left - dst.Left);
     const int32_t sy = src.Top + (top - dst.Top);
+    // bits() may detach a shared image: asked once, not per row.
+    uchar* const toBits = to.bits();
+    const qsizetype toStride = to.bytesPerLine();
+    const uchar* const fromBits = from.constBits();
+    const qsizetype fromStride = from.bytesPerLine();
     if (from.format() == QImage::Format_Indexed8) {
         const ColorTable& colors = colors_[static_cast<int>(source)];
         for (int32_t y = top; y < bottom; ++y) {
-            const uchar* in = from.constScanLine(sy + (y - top)) + sx;
-            auto* out = reinterpret_cast<QRgb*>(to.scanLine(y)) + left;
+            const uchar* in = fromBits + (sy + (y - top)) * fromStride + sx;
+            auto* out = reinterpret_cast<QRgb*>(toBits + y * toStride) + left;
             for (int32_t x = 0; x < right - left; ++x) out[x] = colors[in[x]];
         }
         return;
     }
     const size_t bytes = static_cast<size_t>(right - left) * 4;
     for (int32_t y = top; y < bottom; ++y) {
-        const uchar* in = from.constScanLine(sy + (y - top)) + static_cast<size_t>(sx) * 4;
-        uchar* out = to.scanLine(y) + static_cast<size_t>(left) * 4;
+        const uchar* in = fromBits + (sy + (y - top)) * fromStride + static_cast<size_t>(sx) * 4;
+        uchar* out = toBits + y * toStride + static_cast<size_t>(left) * 4;
         std::memcpy(out, in, bytes);
     }
 }
