@@ -2,8 +2,12 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <sys/stat.h>
+
 #include <QtDebug>
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -46,7 +50,18 @@ private:
 
 }  // namespace
 
-PulseSoundBackend::PulseSoundBackend() {
+namespace {
+// Where a server of the session listens unless told otherwise; empty when
+// it is told (PULSE_SERVER) or the folder is unknown.
+std::string LocalSocketPath() {
+    if (std::getenv("PULSE_SERVER")) return {};
+    if (const char* runtime = std::getenv("PULSE_RUNTIME_PATH")) return std::string(runtime) + "/native";
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) return std::string(runtime) + "/pulse/native";
+    return {};
+}
+}  // namespace
+
+PulseSoundBackend::PulseSoundBackend() : localSocket_(LocalSocketPath()) {
     loop_ = pa_threaded_mainloop_new();
     if (!loop_) return;
     if (pa_threaded_mainloop_start(loop_) < 0) {
@@ -192,19 +207,45 @@ void PulseSoundBackend::GiveUpOrRetry() {
 
 void PulseSoundBackend::ScheduleRetry() {
     if (retry_) return;
-    retry_ = pa_context_rttime_new(
-        context_, pa_rtclock_now() + RetryMs * PA_USEC_PER_MSEC,
+    // A wall-clock time, which the main loop turns into its own monotonic
+    // one at once: a later change of the clock does not move the retry.
+    timeval at;
+    pa_timeval_add(pa_gettimeofday(&at), RetryMs * PA_USEC_PER_MSEC);
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    retry_ = api->time_new(
+        api, &at,
         [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
             static_cast<PulseSoundBackend*>(self)->Retry();
         },
         this);
 }
 
+bool PulseSoundBackend::ServerMayAnswer() {
+    // An attempt reads the client's settings and sets up its memory: worth
+    // it only when a socket is there, or now and then for a server that
+    // listens where this cannot see.
+    if (++attemptsSkipped_ >= SkippedAttemptsAtMost || localSocket_.empty()) {
+        attemptsSkipped_ = 0;
+        return true;
+    }
+    struct stat info;
+    for (const std::string& path : {localSocket_, std::string(SystemSocket)})
+        if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+            attemptsSkipped_ = 0;
+            return true;
+        }
+    return false;
+}
+
 void PulseSoundBackend::Retry() {
     CancelTimer(retry_);
     if (!wanted_) return;  // stopped meanwhile
     if (!context_) {
-        Connect();
+        if (ServerMayAnswer()) {
+            Connect();
+        } else {
+            ScheduleRetry();
+        }
     } else if (pa_context_get_state(context_) == PA_CONTEXT_READY && !stream_) {
         // The server refused or ended the stream, not the connection.
         StartWanted();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "media/pcm_cursor.h"
@@ -19,8 +20,10 @@ namespace tokivu {
 // sound in the server, so a loop costs the server and this process a wake-up
 // or so a second; each request opens a fresh stream, so what the server held
 // of the sound before is dropped at once. The server is asked for only when
-// there is a sound to play: without one a one-shot is silence, and a loop is
-// tried again every second and starts when a server answers.
+// there is a sound to play: without one a one-shot is silence, and a loop
+// starts when a server answers. It looks every second for the session's
+// server socket, and tries a full connection every ten seconds for a server
+// it cannot see (a network address, or one named in the client settings).
 class PulseSoundBackend final : public SoundBackend {
 public:
     PulseSoundBackend();
@@ -39,8 +42,12 @@ public:
 
     // How much of a sound the server holds ahead of what it plays.
     static constexpr int BufferMs = 2000;
-    // Between attempts to reach a server.
+    // Between looks for a server.
     static constexpr int RetryMs = 1000;
+    // Looks that find no socket before a full attempt is made anyway.
+    static constexpr int SkippedAttemptsAtMost = 10;
+    // Where a system-wide server listens.
+    static constexpr const char* SystemSocket = "/var/run/pulse/native";
 
 private:
     struct Pcm {
@@ -62,10 +69,11 @@ private:
     // After a failed attempt: a loop is tried again, a one-shot dropped.
     void GiveUpOrRetry();
     void OnContextState();
-    // Timers run on the monotonic clock; the context only lends the means to
-    // set one, so a retry may be set just before a failed context goes.
+    // Timers are the main loop's, on its monotonic clock: a retry needs no context.
     void ScheduleRetry();
     void Retry();
+    // Whether a full attempt is worth making now.
+    bool ServerMayAnswer();
     void OpenStream();
     void CloseStream();
     static void EndStream(pa_stream* stream);
@@ -74,6 +82,8 @@ private:
     void ScheduleClose(uint64_t ms);
     void CancelTimer(pa_time_event*& event);
 
+    const std::string localSocket_;
+    int attemptsSkipped_ = 0;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
