@@ -1,5 +1,7 @@
 #include "media/picture_store.h"
 
+#include <malloc.h>
+
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,14 @@ void PictureStore::NewBuffer(PictureSlot slot) {
 void PictureStore::ReleasePicture(PictureSlot slot) { Picture(slot) = QImage(); }
 
 void PictureStore::LoadPicture(std::string_view name, PictureSlot slot) {
+    DecodePicture(name, slot);
+    // The decoders' scratch memory goes back to the system, not to a heap
+    // that would keep it for the rest of the day: once per scene change,
+    // whose scene picture comes after its face frames.
+    if (slot == PictureSlot::SceneBitmap) malloc_trim(0);
+}
+
+void PictureStore::DecodePicture(std::string_view name, PictureSlot slot) {
     const QString qname = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
     QFile resource(QStringLiteral(":/BMP/") + qname);
     if (!resource.open(QIODevice::ReadOnly)) throw ResourceError(std::string(name));

@@ -31,6 +31,7 @@ public:
     static constexpr QImage::Format PixelFormat = QImage::Format_RGB32;
 
 private:
+    void DecodePicture(std::string_view name, PictureSlot slot);
     using ColorTable = std::array<QRgb, 256>;
 
     std::array<QImage, PictureSlotCount> slots_;
