@@ -21,6 +21,13 @@ BufferCanvas::Pen BufferCanvas::PenOnBuffer() {
             buffer_.height(), rgb_};
 }
 
+void BufferCanvas::Pen::Run(int x, int y, int length) const {
+    if (y < 0 || y >= Height) return;
+    const int from = std::max(x, 0);
+    const int to = std::min(x + length, Width);
+    if (from < to) std::fill(Pixels + y * Stride + from, Pixels + y * Stride + to, Color);
+}
+
 void BufferCanvas::Line(int x1, int y1, int x2, int y2) {
     const Pen pen = PenOnBuffer();
     if (penWidth_ <= 1) {
@@ -88,10 +95,19 @@ BufferCanvas::GlyphSet BufferCanvas::MakeGlyphSet(int height) {
             p.setPen(Qt::white);
             p.drawText(set.Overhang, metrics.ascent(), QString(ch));
         }
-        g.Mask.resize(static_cast<size_t>(g.Width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < g.Width; ++x)
-                g.Mask[static_cast<size_t>(y) * g.Width + x] = cell.constScanLine(y)[x] >= 128;
+        for (int y = 0; y < height; ++y) {
+            const uchar* row = cell.constScanLine(y);
+            for (int x = 0; x < g.Width;) {
+                if (row[x] < 128) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < g.Width && row[x] >= 128) ++x;
+                g.Runs.push_back(
+                    {static_cast<int16_t>(start), static_cast<int16_t>(y), static_cast<int16_t>(x - start)});
+            }
+        }
     }
     return set;
 }
@@ -114,9 +130,7 @@ void BufferCanvas::TextOut(int x, int y, std::string_view text) {
     for (char c : text) {
         const Glyph& g = glyphs_->Glyphs[static_cast<unsigned char>(c) & 0x7F];
         const int left = x - glyphs_->Overhang;
-        for (int gy = 0; gy < glyphs_->Height; ++gy)
-            for (int gx = 0; gx < g.Width; ++gx)
-                if (g.Mask[static_cast<size_t>(gy) * g.Width + gx]) pen.Plot(left + gx, y + gy);
+        for (const Glyph::Run& run : g.Runs) pen.Run(left + run.X, y + run.Y, run.Length);
         x += g.Advance;
     }
 }

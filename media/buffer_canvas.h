@@ -38,7 +38,11 @@ private:
     struct Glyph {
         int Advance = 0;
         int Width = 0;
-        std::vector<uint8_t> Mask;  // Width x cell height
+        // The mask's set pixels, row by row, as runs along a row.
+        struct Run {
+            int16_t X, Y, Length;
+        };
+        std::vector<Run> Runs;
     };
     struct GlyphSet {
         int Height = 0;
@@ -55,6 +59,8 @@ private:
         void Plot(int x, int y) const {
             if (x >= 0 && y >= 0 && x < Width && y < Height) Pixels[y * Stride + x] = Color;
         }
+        // Pixels x to x + length - 1 of row y, those inside the buffer.
+        void Run(int x, int y, int length) const;
     };
     Pen PenOnBuffer();
 
