@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace tokivu {
@@ -54,13 +55,24 @@ void BufferCanvas::Line(int x1, int y1, int x2, int y2) {
     const double r = penWidth_ / 2.0;
     const int pad = (penWidth_ + 1) / 2;
     const double vx = x2 - x1, vy = y2 - y1, len2 = vx * vx + vy * vy;
-    for (int y = std::min(y1, y2) - pad; y <= std::max(y1, y2) + pad; ++y)
-        for (int x = std::min(x1, x2) - pad; x <= std::max(x1, x2) + pad; ++x) {
+    for (int y = std::min(y1, y2) - pad; y <= std::max(y1, y2) + pad; ++y) {
+        int from = std::min(x1, x2) - pad, to = std::max(x1, x2) + pad;
+        if (vy != 0) {
+            // Only the part of the segment within r of this row can be within
+            // r of its pixels: the rest of the row is skipped, a pixel to spare.
+            double t0 = std::clamp((y - r - y1) / vy, 0.0, 1.0), t1 = std::clamp((y + r - y1) / vy, 0.0, 1.0);
+            double xa = x1 + t0 * vx, xb = x1 + t1 * vx;
+            if (xa > xb) std::swap(xa, xb);
+            from = std::max(from, static_cast<int>(std::floor(xa - r)) - 1);
+            to = std::min(to, static_cast<int>(std::ceil(xb + r)) + 1);
+        }
+        for (int x = from; x <= to; ++x) {
             double t = len2 > 0 ? ((x - x1) * vx + (y - y1) * vy) / len2 : 0;
             t = std::clamp(t, 0.0, 1.0);
             const double ex = x - (x1 + t * vx), ey = y - (y1 + t * vy);
             if (ex * ex + ey * ey <= r * r) pen.Plot(x, y);
         }
+    }
 }
 
 QFont BufferCanvas::FontForCellHeight(int height) {

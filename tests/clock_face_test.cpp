@@ -1,4 +1,6 @@
 // Hands, read-outs and the colour of each tick.
+#include <cmath>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QFontMetrics>
 #include <QImage>
@@ -78,6 +80,37 @@ TEST(Hands, DrawnFrameHasTheTipsInTheColourAndLeavesThePivotToTheThickHands) {
     EXPECT_EQ(buffer.pixel(94, 80), qRgb(255, 255, 255));
     EXPECT_EQ(buffer.pixel(94, 81), qRgb(0, 0, 0));
     EXPECT_EQ(buffer.pixel(94, 6), qRgb(255, 255, 255));
+}
+
+// A wide hand covers exactly the pixels within half its width of the
+// segment, at every angle the hands take and over the buffer's edges.
+TEST(Hands, AWidePenPaintsExactlyThePixelsWithinHalfItsWidth) {
+    PictureStore store;
+    store.NewBuffer(PictureSlot::BackBuffer);
+    QImage& buffer = store.Picture(PictureSlot::BackBuffer);
+    BufferCanvas canvas(buffer);
+    canvas.SetColor(ColorTable[0]);
+    for (int width : {2, 3, 5, 8}) {
+        canvas.SetPenWidth(width);
+        const double r = width / 2.0;
+        for (int degrees = 0; degrees < 360; degrees += 3) {
+            const double a = degrees * 3.14159265358979 / 180;
+            const int x1 = 94, y1 = 81;
+            const int x2 = x1 + static_cast<int>(std::lround(100 * std::sin(a)));
+            const int y2 = y1 - static_cast<int>(std::lround(100 * std::cos(a)));
+            buffer.fill(Qt::black);
+            canvas.Line(x2, y2, x1, y1);
+            const double vx = x1 - x2, vy = y1 - y2, len2 = vx * vx + vy * vy;
+            int wrong = 0;
+            for (int y = 0; y < buffer.height(); ++y)
+                for (int x = 0; x < buffer.width(); ++x) {
+                    const double t = std::clamp(((x - x2) * vx + (y - y2) * vy) / len2, 0.0, 1.0);
+                    const double ex = x - (x2 + t * vx), ey = y - (y2 + t * vy);
+                    wrong += (ex * ex + ey * ey <= r * r) != (buffer.pixel(x, y) == qRgb(255, 255, 255));
+                }
+            EXPECT_EQ(wrong, 0) << "width " << width << " at " << degrees << " degrees";
+        }
+    }
 }
 
 TEST(Colours, FirstWanderingTickAndTheBounces) {
