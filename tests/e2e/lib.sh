@@ -31,10 +31,44 @@ start_x() {
   E2E_PIDS+=($!)
   for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
   sleep 0.3
-  # A solid root picture (after openbox, which clears the root), so that a
-  # see-through corner is easy to tell.
-  convert -size 1024x768 "xc:$ROOT_COLOR" "$E2E_TMP/root.png"
+  paint_root
+}
+
+# A solid root picture (after openbox, which clears the root), so that a
+# see-through corner is easy to tell.
+paint_root() {
+  [ -e "$E2E_TMP/root.png" ] || convert -size 1024x768 "xc:$ROOT_COLOR" "$E2E_TMP/root.png"
   display -window root "$E2E_TMP/root.png" 2>/dev/null || true
+}
+
+# A display of a case's own beside the shared one, for server settings the
+# other cases must not see: Xvfb with the given extra arguments on a free
+# number, then (start_own_openbox) openbox. stop_own_display returns to the
+# shared display.
+OWN_DISPLAY_PIDS=()
+SHARED_DISPLAY=""
+start_own_xvfb() {
+  local n
+  SHARED_DISPLAY=$DISPLAY
+  for n in $(seq 190 239); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+  export DISPLAY=":$n"
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp "$@" >"$E2E_TMP/xvfb-$n.log" 2>&1 &
+  OWN_DISPLAY_PIDS+=($!)
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || fail "Xvfb $* did not start"
+}
+start_own_openbox() {
+  openbox >"$E2E_TMP/openbox-${DISPLAY#:}.log" 2>&1 &
+  OWN_DISPLAY_PIDS+=($!)
+  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  sleep 0.3
+  paint_root
+}
+stop_own_display() {
+  local pid
+  for pid in "${OWN_DISPLAY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  OWN_DISPLAY_PIDS=()
+  [ -z "$SHARED_DISPLAY" ] || export DISPLAY=$SHARED_DISPLAY
 }
 
 # A private PulseAudio with a null sink; the clock plays into it.

@@ -2,19 +2,10 @@
 
 # A display of its own with two RandR monitors: LEFT spans 0..512 and is the
 # primary one, RIGHT spans 512..1024. Ends with openbox managing it.
-MONITORS_SHARED_DISPLAY=""
-MONITORS_PIDS=()
 start_two_monitors() {
-  local n
-  MONITORS_SHARED_DISPLAY=$DISPLAY
-  for n in $(seq 190 239); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
-  export DISPLAY=":$n"
   # -noreset: the monitors are server state, which the reset at the end of
   # the last client (each xrandr call, before openbox) would drop.
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -noreset >"$E2E_TMP/xvfb-$n.log" 2>&1 &
-  MONITORS_PIDS+=($!)
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start" || return 1
+  start_own_xvfb -noreset || return 1
   # LEFT takes the server's only output, so that no whole-screen monitor is
   # left beside the two, and that output is made primary, so that LEFT is the
   # primary screen (the one a single-monitor rule would keep the window on).
@@ -23,17 +14,7 @@ start_two_monitors() {
   xrandr --output screen --primary
   [ "$(xrandr --listmonitors | head -1)" = "Monitors: 2" ] \
     || fail "two monitors were not made: $(xrandr --listmonitors)" || return 1
-  openbox >"$E2E_TMP/openbox-$n.log" 2>&1 &
-  MONITORS_PIDS+=($!)
-  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-  sleep 0.3
-}
-
-stop_two_monitors() {
-  local pid
-  for pid in "${MONITORS_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  MONITORS_PIDS=()
-  export DISPLAY=$MONITORS_SHARED_DISPLAY
+  start_own_openbox
 }
 
 # Starts the clock with x_ and y_ ($2 $3) on the two monitors and checks that
@@ -41,7 +22,7 @@ stop_two_monitors() {
 # $1: folder name.
 check_start_on_two_monitors() {
   local wx wy status=0
-  start_two_monitors || { stop_two_monitors; return 1; }
+  start_two_monitors || { stop_own_display; return 1; }
   {
     start_clock "$1" "$QUIET_SETTINGS"$'x_='"$2"$'\ny_='"$3"$'\n' &&
       read -r wx wy < <(window_pos) &&
@@ -51,7 +32,7 @@ check_start_on_two_monitors() {
       { grep -qx "x_=$4" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$5" "$CLOCK_DIR/Tokivu.ini" ||
         fail "saved another position: $(cat "$CLOCK_DIR/Tokivu.ini")"; }
   } || status=1
-  stop_two_monitors
+  stop_own_display
   return $status
 }
 

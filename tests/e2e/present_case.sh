@@ -6,7 +6,31 @@
 # same ticks without a window. Ticks from 10:08:30.000, 80 ms apart; the
 # glide into scene 1 ends at tick 231, the scene changes at 241.
 case_85_window_pixels_equal_the_composed_frames() {
-  local dir="$E2E_TMP/present" settings=$'[Tokivu]\nsound=0\ncolor=3\n'
+  check_window_pixels_equal_composed_frames "$E2E_TMP/present"
+}
+
+# A display that shares no memory with its clients (as over a network): the
+# pixels travel inside the requests, and the window shows the same.
+case_87_window_pixels_equal_the_composed_frames_without_shared_memory() {
+  local status=0
+  start_own_xvfb -extension MIT-SHM || { stop_own_display; return 1; }
+  start_own_openbox
+  xdpyinfo | grep -q MIT-SHM && { fail "the display still offers shared memory"; status=1; }
+  [ $status = 1 ] || check_window_pixels_equal_composed_frames "$E2E_TMP/present-unshared" || status=1
+  # At zoom 2 each frame pixel is gathered into a block before it is sent.
+  if [ $status = 0 ]; then
+    "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --out "$E2E_TMP/unshared-still.png" 2>/dev/null
+    { start_clock unshared-zoom2 "${STILL_SETTINGS}zoom=2"$'\n' && key space &&
+      expect_zoomed "$E2E_TMP/unshared-zoom2.png" "$E2E_TMP/unshared-still.png" 2 && stop_clock; } || status=1
+  fi
+  stop_own_display
+  return $status
+}
+
+# Clocks stopped after chosen ticks, side by side, against the frame tool's
+# frames of the same ticks. $1: a folder for them.
+check_window_pixels_equal_composed_frames() {
+  local dir="$1" settings=$'[Tokivu]\nsound=0\ncolor=3\n'
   mkdir -p "$dir"
   printf '%s' "$settings" >"$dir/Tokivu.ini"
   # tick:kind:x:y, kind as the frame tool's frames must show it.
