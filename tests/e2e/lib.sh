@@ -18,20 +18,36 @@ e2e_cleanup() {
 fail() { echo "FAIL: $*" >&2; return 1; }
 note() { echo "  $*"; }
 
-# A free display number, Xvfb on it, the root painted, openbox managing it.
-start_x() {
-  local n
-  for n in $(seq 90 140); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+# A free display number from $1 to $2, Xvfb on it with any further
+# arguments; sets DISPLAY and STARTED_PID.
+xvfb_on_free_display() {
+  local n first=$1 last=$2
+  shift 2
+  for n in $(seq "$first" "$last"); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
   export DISPLAY=":$n"
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-  E2E_PIDS+=($!)
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp "$@" >"$E2E_TMP/xvfb-$n.log" 2>&1 &
+  STARTED_PID=$!
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start" || return 1
-  openbox >"$E2E_TMP/openbox.log" 2>&1 &
-  E2E_PIDS+=($!)
+  xdpyinfo >/dev/null 2>&1 || fail "Xvfb $* did not start"
+}
+
+# openbox managing DISPLAY, the root painted after it; sets STARTED_PID.
+openbox_with_root() {
+  openbox >"$E2E_TMP/openbox-${DISPLAY#:}.log" 2>&1 &
+  STARTED_PID=$!
   for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
   sleep 0.3
   paint_root
+}
+
+# The shared display: Xvfb, openbox managing it, the root painted.
+start_x() {
+  local started=0
+  xvfb_on_free_display 90 140 && started=1
+  E2E_PIDS+=("$STARTED_PID")
+  [ $started = 1 ] || return 1
+  openbox_with_root
+  E2E_PIDS+=("$STARTED_PID")
 }
 
 # A solid root picture (after openbox, which clears the root), so that a
@@ -48,21 +64,15 @@ paint_root() {
 OWN_DISPLAY_PIDS=()
 SHARED_DISPLAY=""
 start_own_xvfb() {
-  local n
+  local started=0
   SHARED_DISPLAY=$DISPLAY
-  for n in $(seq 190 239); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
-  export DISPLAY=":$n"
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp "$@" >"$E2E_TMP/xvfb-$n.log" 2>&1 &
-  OWN_DISPLAY_PIDS+=($!)
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb $* did not start"
+  xvfb_on_free_display 190 239 "$@" && started=1
+  OWN_DISPLAY_PIDS+=("$STARTED_PID")
+  [ $started = 1 ]
 }
 start_own_openbox() {
-  openbox >"$E2E_TMP/openbox-${DISPLAY#:}.log" 2>&1 &
-  OWN_DISPLAY_PIDS+=($!)
-  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-  sleep 0.3
-  paint_root
+  openbox_with_root
+  OWN_DISPLAY_PIDS+=("$STARTED_PID")
 }
 stop_own_display() {
   local pid
