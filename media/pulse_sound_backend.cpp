@@ -2,7 +2,11 @@
 
 #include <pulse/pulseaudio.h>
 
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QtDebug>
 #include <algorithm>
@@ -228,13 +232,26 @@ bool PulseSoundBackend::ServerMayAnswer() {
         attemptsSkipped_ = 0;
         return true;
     }
-    struct stat info;
     for (const std::string& path : {localSocket_, std::string(SystemSocket)})
-        if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+        if (Listening(path)) {
             attemptsSkipped_ = 0;
             return true;
         }
     return false;
+}
+
+bool PulseSoundBackend::Listening(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return true;  // cannot tell: try
+    path.copy(address.sun_path, path.size());
+    // A server that went away may leave its socket behind: only a connection tells.
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (probe < 0) return true;
+    const bool refused = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 &&
+                         (errno == ENOENT || errno == ECONNREFUSED || errno == ENOTDIR || errno == EACCES);
+    close(probe);
+    return !refused;
 }
 
 void PulseSoundBackend::Retry() {

@@ -21,7 +21,7 @@ namespace tokivu {
 // or so a second; each request opens a fresh stream, so what the server held
 // of the sound before is dropped at once. The server is asked for only when
 // there is a sound to play: without one a one-shot is silence, and a loop
-// starts when a server answers. It looks every second for the session's
+// starts when a server answers. It knocks every second at the session's
 // server socket, and tries a full connection every ten seconds for a server
 // it cannot see (a network address, or one named in the client settings).
 class PulseSoundBackend final : public SoundBackend {
@@ -74,6 +74,8 @@ private:
     void Retry();
     // Whether a full attempt is worth making now.
     bool ServerMayAnswer();
+    // Whether something takes connections at this socket (or it cannot be told).
+    static bool Listening(const std::string& path);
     void OpenStream();
     void CloseStream();
     static void EndStream(pa_stream* stream);

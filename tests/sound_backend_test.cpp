@@ -150,16 +150,17 @@ TEST_F(PulseSoundBackendTest, AServerIsAskedForOnlyWhileThereIsASoundToPlay) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(server.Knocks(), 2);
 
-    // A loop asks again about once a retry period, until it is stopped.
+    // A loop asks again about once a retry period (a knock, then a full
+    // attempt, where something listens), until it is stopped.
     backend.Loop(Slot(TickSound));
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     const int whileLooping = server.Knocks() - 2;
-    EXPECT_GE(whileLooping, 2);  // not given up
-    EXPECT_LE(whileLooping, 6);  // no busy loop
+    EXPECT_GE(whileLooping, 2);   // not given up
+    EXPECT_LE(whileLooping, 12);  // no busy loop
     backend.Stop();
     const int stoppedAt = server.Knocks();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_LE(server.Knocks(), stoppedAt + 1);  // an attempt under way when it stopped
+    EXPECT_LE(server.Knocks(), stoppedAt + 2);  // an attempt under way when it stopped
 }
 
 TEST_F(PulseSoundBackendTest, LoopPlaysUntilStoppedAndAOneShotEndsByItself) {
