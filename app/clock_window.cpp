@@ -305,7 +305,8 @@ void ClockWindow::paintEvent(QPaintEvent* event) {
     const QImage& shown = presenter_.Shown();
     const QRect area = event->rect();
     if (pixelWriter_) {
-        for (const QRect& part : event->region()) pixelWriter_->Send(shown, FrameRectCovering(part, zoom_), zoom_);
+        // One request for the exposed area: the window's shape clips it.
+        pixelWriter_->Send(shown, FrameRectCovering(area, zoom_), zoom_);
         pixelWriter_->Flush();
         return;
     }

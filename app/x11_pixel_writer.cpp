@@ -26,6 +26,11 @@ const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id) 
     return nullptr;
 }
 
+// One frame row as a window row at the zoom: every pixel a run of `zoom`.
+void WidenRow(const uint32_t* in, int pixels, int zoom, uint32_t* out) {
+    for (int x = 0; x < pixels; ++x, out += zoom) std::fill_n(out, zoom, in[x]);
+}
+
 bool TakesFramePixels(const xcb_setup_t* setup, xcb_visualid_t visualId, uint8_t depth) {
     if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
     if (depth != 24 && depth != 32) return false;
@@ -70,9 +75,9 @@ X11PixelWriter::X11PixelWriter(xcb_connection_t* connection, uint32_t window, ui
       window_(window),
       context_(xcb_generate_id(connection)),
       depth_(depth),
-      requestPixels_(requestPixels),
-      mayShare_(xcb_get_extension_data(connection, &xcb_shm_id) &&
-                xcb_get_extension_data(connection, &xcb_shm_id)->present) {
+      requestPixels_(requestPixels) {
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
+    mayShare_ = shm && shm->present;
     // PutImage needs a graphics context; this one asks for no exposure events.
     const uint32_t noExposures = 0;
     xcb_create_gc(connection_, context_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -151,8 +156,7 @@ void X11PixelWriter::SendShared(const QImage& frame, const QRect& part, int zoom
             std::memcpy(out, in, width * 4);
             continue;
         }
-        uint32_t* block = out;
-        for (int x = 0; x < part.width(); ++x, block += zoom) std::fill_n(block, zoom, in[x]);
+        WidenRow(in, part.width(), zoom, out);
         for (int copy = 1; copy < zoom; ++copy) std::memcpy(out + copy * stride, out, width * 4);
     }
     // No note back when it is done: the next change of these pixels is a tick
@@ -178,9 +182,9 @@ void X11PixelWriter::SendInRequests(const QImage& frame, const QRect& part, int 
 
     const size_t width = static_cast<size_t>(part.width()) * static_cast<size_t>(zoom);
     const int height = part.height() * zoom;
-    if (width > GatheredPixels) return;
+    if (width > GatheredPixels) return;  // wider than any window this clock makes
     // Made at the first need only: with shared memory it never is.
-    if (gathered_.empty()) gathered_.resize(GatheredPixels);  // wider than any window this clock makes
+    if (gathered_.empty()) gathered_.resize(GatheredPixels);
     const int rowsPerRequest = static_cast<int>(GatheredPixels / width);
     for (int sent = 0; sent < height;) {
         const int rows = std::min(rowsPerRequest, height - sent);
@@ -196,8 +200,7 @@ void X11PixelWriter::SendInRequests(const QImage& frame, const QRect& part, int 
             if (zoom == 1) {
                 std::memcpy(out, in, width * 4);
             } else {
-                uint32_t* block = out;
-                for (int x = 0; x < part.width(); ++x, block += zoom) std::fill_n(block, zoom, in[x]);
+                WidenRow(in, part.width(), zoom, out);
             }
         }
         Put(gathered_.data(), static_cast<int>(width), rows, part.left() * zoom, part.top() * zoom + sent);

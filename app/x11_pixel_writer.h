@@ -45,9 +45,6 @@ public:
     // are; anything else is gathered, this many pixels a request.
     static constexpr size_t GatheredPixels = 8 * 1024;
 
-    // Whether the pixels go through shared memory.
-    bool Sharing() const { return shared_ != nullptr; }
-
 private:
     X11PixelWriter(xcb_connection_t* connection, uint32_t window, uint8_t depth, size_t requestPixels);
     // Copies the part into the shared window image and has the display take it from there.
@@ -67,7 +64,7 @@ private:
     std::vector<uint32_t> gathered_;
 
     // The window's pixels as the display last took them, in memory it shares.
-    bool mayShare_;
+    bool mayShare_ = false;
     uint32_t segment_ = 0;
     uint32_t* shared_ = nullptr;
     int sharedWidth_ = 0;

@@ -6,10 +6,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <QtDebug>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -52,9 +51,6 @@ private:
     pa_threaded_mainloop* loop_;
 };
 
-}  // namespace
-
-namespace {
 // Where a server of the session listens unless told otherwise; empty when
 // it is told (PULSE_SERVER) or the folder is unknown.
 std::string LocalSocketPath() {
@@ -63,6 +59,7 @@ std::string LocalSocketPath() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) return std::string(runtime) + "/pulse/native";
     return {};
 }
+
 }  // namespace
 
 PulseSoundBackend::PulseSoundBackend() : localSocket_(LocalSocketPath()) {

@@ -1,6 +1,6 @@
 // Hands, read-outs and the colour of each tick.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <QFontMetrics>
 #include <QImage>
