@@ -36,6 +36,7 @@ art: setup
 
 bench: build
 	@$(BUILD)/bench/tokivu-bench
+	@$(BUILD)/bench/tokivu-settings-bench
 	@bash bench/window_usage.sh $(BUILD)/tokivu 20
 	@bash bench/window_usage.sh $(BUILD)/tokivu 20 color=3
 	@bash bench/window_usage.sh $(BUILD)/tokivu 20 zoom=2

@@ -55,102 +55,107 @@ std::string_view Unquote(std::string_view value) {
 
 }  // namespace
 
-IniText::IniText(std::string_view text) {
+IniText::IniText(std::string text) : text_(std::move(text)) {
     // Editors on Windows may start the file with a UTF-8 byte order mark; it
     // must not hide a section header on the first line.
     constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(Utf8ByteOrderMark)) {
-        bom_ = Utf8ByteOrderMark;
-        text.remove_prefix(Utf8ByteOrderMark.size());
-    }
-    // Lines end in LF or CR LF. A text without any LF comes from an old Mac
-    // editor, and its lines end in CR alone.
-    const char lineBreak = text.find('\n') == std::string_view::npos ? '\r' : '\n';
-    bool endSeen = false;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t lineEnd = text.find(lineBreak, pos);
-        if (lineEnd == std::string_view::npos) {
-            lines_.push_back({std::string(text.substr(pos)), ""});
-            break;
+    if (std::string_view(text_).starts_with(Utf8ByteOrderMark)) bodyStart_ = Utf8ByteOrderMark.size();
+    // Lines end in LF or CR LF. A text with CRs but no LF comes from an old
+    // Mac editor, and its lines end in CR alone.
+    const bool hasLf = text_.find('\n', bodyStart_) != std::string::npos;
+    if (!hasLf && text_.find('\r', bodyStart_) != std::string::npos) lineBreak_ = '\r';
+    if (const auto first = LineAt(bodyStart_); first && first->Next > first->ContentEnd)
+        newline_ = text_.substr(first->ContentEnd, first->Next - first->ContentEnd);
+}
+
+std::optional<IniText::Line> IniText::LineAt(std::size_t start) const {
+    if (start >= text_.size()) return std::nullopt;
+    const std::size_t lineEnd = text_.find(lineBreak_, start);
+    if (lineEnd == std::string::npos) return Line{start, text_.size(), text_.size()};
+    std::size_t contentEnd = lineEnd;
+    if (lineBreak_ == '\n' && contentEnd > start && text_[contentEnd - 1] == '\r') --contentEnd;
+    return Line{start, contentEnd, lineEnd + 1};
+}
+
+std::string_view IniText::Content(const Line& line) const {
+    return std::string_view(text_).substr(line.Start, line.ContentEnd - line.Start);
+}
+
+template <typename OnKeyLine>
+std::optional<IniText::Line> IniText::WalkSection(std::string_view section, OnKeyLine onKeyLine) const {
+    std::optional<Line> header;
+    for (auto line = LineAt(bodyStart_); line; line = LineAt(line->Next)) {
+        const std::string_view content = Content(*line);
+        if (content.empty()) continue;
+        if (const auto name = SectionName(content)) {
+            if (header) break;  // the first matching section is over
+            if (SameName(*name, section)) header = line;
+            continue;
         }
-        std::size_t contentEnd = lineEnd;
-        if (lineBreak == '\n' && contentEnd > pos && text[contentEnd - 1] == '\r') --contentEnd;
-        Line line{std::string(text.substr(pos, contentEnd - pos)),
-                  std::string(text.substr(contentEnd, lineEnd + 1 - contentEnd))};
-        if (!endSeen) {
-            newline_ = line.end;
-            endSeen = true;
-        }
-        lines_.push_back(std::move(line));
-        pos = lineEnd + 1;
+        if (!header) continue;
+        if (const auto keyLine = ParseKeyLine(content)) onKeyLine(*line, keyLine->key, keyLine->equals);
     }
+    return header;
 }
 
-std::optional<std::size_t> IniText::FindSection(std::string_view section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const auto name = SectionName(lines_[i].content);
-        if (name && SameName(*name, section)) return i;
-    }
-    return std::nullopt;
-}
-
-std::size_t IniText::SectionEnd(std::size_t header) const {
-    std::size_t i = header + 1;
-    while (i < lines_.size() && !SectionName(lines_[i].content)) ++i;
-    return i;
-}
-
-std::optional<std::string_view> IniText::Value(std::string_view section, std::string_view key) const {
-    const auto header = FindSection(section);
-    if (!header) return std::nullopt;
-    const std::size_t end = SectionEnd(*header);
-    for (std::size_t i = *header + 1; i < end; ++i) {
-        const std::string_view content = lines_[i].content;
-        const auto keyLine = ParseKeyLine(content);
-        if (keyLine && SameName(keyLine->key, key)) return Unquote(Trim(content.substr(keyLine->equals + 1)));
-    }
-    return std::nullopt;
-}
-
-void IniText::InsertLine(std::size_t at, std::string content) {
-    // A last line without a line end gets one before anything follows it.
-    if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = newline_;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(content), newline_});
-}
-
-void IniText::Set(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string keyLineText = std::string(key) + "=" + std::string(value);
-    const auto header = FindSection(section);
-    if (!header) {
-        InsertLine(lines_.size(), "[" + std::string(section) + "]");
-        InsertLine(lines_.size(), keyLineText);
-        return;
-    }
-    const std::size_t end = SectionEnd(*header);
-    std::size_t lastKey = *header;
-    for (std::size_t i = *header + 1; i < end; ++i) {
-        std::string& content = lines_[i].content;
-        const auto keyLine = ParseKeyLine(content);
-        if (!keyLine) continue;
-        if (SameName(keyLine->key, key)) {
-            std::size_t valueStart = keyLine->equals + 1;
-            while (valueStart < content.size() && IsBlank(content[valueStart])) ++valueStart;
-            content.replace(valueStart, std::string::npos, value);
+std::vector<std::optional<std::string_view>> IniText::Values(std::string_view section,
+                                                             std::span<const std::string_view> keys) const {
+    std::vector<std::optional<std::string_view>> values(keys.size());
+    WalkSection(section, [&](const Line& line, std::string_view key, std::size_t equals) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (values[k] || !SameName(key, keys[k])) continue;
+            values[k] = Unquote(Trim(Content(line).substr(equals + 1)));
             return;
         }
-        lastKey = i;
-    }
-    InsertLine(lastKey + 1, keyLineText);
+    });
+    return values;
 }
 
-std::string IniText::Text() const {
-    std::string text = bom_;
-    for (const Line& line : lines_) {
-        text += line.content;
-        text += line.end;
+void IniText::Set(std::string_view section, std::span<const Entry> entries) {
+    // Where each key's value is, in the order of the text.
+    struct Replacement {
+        std::size_t Start, End;
+        std::string_view Value;
+    };
+    std::vector<Replacement> replacements;
+    std::vector<bool> found(entries.size(), false);
+    std::size_t afterLastKey = 0;
+    const auto header = WalkSection(section, [&](const Line& line, std::string_view key, std::size_t equals) {
+        afterLastKey = line.Next;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            if (found[e] || !SameName(key, entries[e].Key)) continue;
+            found[e] = true;
+            std::size_t valueStart = line.Start + equals + 1;
+            while (valueStart < line.ContentEnd && IsBlank(text_[valueStart])) ++valueStart;
+            replacements.push_back({valueStart, line.ContentEnd, entries[e].Value});
+            return;
+        }
+    });
+
+    // The lines of the keys that are missing, and of the section if it is.
+    std::string added;
+    if (!header) added.append("[").append(section).append("]").append(newline_);
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        if (found[e]) continue;
+        added.append(entries[e].Key).append("=").append(entries[e].Value).append(newline_);
     }
-    return text;
+    const std::size_t insertAt = !header ? text_.size() : std::max(afterLastKey, header->Next);
+    // A last line without a line end gets one before anything follows it.
+    if (!added.empty() && insertAt == text_.size() && insertAt > bodyStart_ && text_.back() != lineBreak_)
+        added.insert(0, newline_);
+
+    // Every value replaced lies before the place where lines are added.
+    std::string result;
+    std::size_t size = text_.size() + added.size();
+    for (const Replacement& r : replacements) size += r.Value.size() - (r.End - r.Start);
+    result.reserve(size);
+    std::size_t copied = 0;
+    for (const Replacement& r : replacements) {
+        result.append(text_, copied, r.Start - copied).append(r.Value);
+        copied = r.End;
+    }
+    result.append(text_, copied, insertAt - copied).append(added).append(text_, insertAt, std::string::npos);
+    text_ = std::move(result);
 }
 
 }  // namespace tokivu

@@ -1,13 +1,17 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tokivu {
 
-// An INI text kept line by line, so that setting a value rewrites only that
-// value and every other byte of the file survives a save.
+// An INI text kept as the bytes it was read from, so that setting values
+// rewrites only those values and every other byte of the file survives a
+// save. Reading and setting each walk the text once, for all their keys:
+// time and memory stay linear in its size, whatever its shape (one long
+// line, a million empty ones, many sections or keys).
 //
 // Reading: "[section]" headers and "key=value" lines, names compared without
 // regard to ASCII letter case, blanks (space, tab, CR, VT, FF) around names
@@ -18,31 +22,43 @@ namespace tokivu {
 // accepted: lines that fit none of these forms are kept but mean nothing.
 class IniText {
 public:
-    explicit IniText(std::string_view text = {});
-
-    // The trimmed, unquoted value of the key in the first matching section.
-    std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
-
-    // Replaces the value in place (keeping the key's spelling and the blanks
-    // before the value), or adds the key after the section's last key, or
-    // adds the section at the end of the text. New lines use the text's line
-    // end (that of its first line, "\n" when it has none).
-    void Set(std::string_view section, std::string_view key, std::string_view value);
-
-    std::string Text() const;
-
-private:
-    struct Line {
-        std::string content;
-        std::string end;  // "", "\n", "\r\n" or "\r"
+    struct Entry {
+        std::string_view Key;
+        std::string_view Value;
     };
 
-    std::optional<std::size_t> FindSection(std::string_view section) const;
-    std::size_t SectionEnd(std::size_t header) const;
-    void InsertLine(std::size_t at, std::string content);
+    explicit IniText(std::string text = {});
 
-    std::string bom_;
-    std::vector<Line> lines_;
+    // The trimmed, unquoted value of each key in the first matching section,
+    // in the order of the keys; valid until the next Set.
+    std::vector<std::optional<std::string_view>> Values(std::string_view section,
+                                                        std::span<const std::string_view> keys) const;
+
+    // Replaces each key's value in place (keeping the key's spelling and the
+    // blanks before the value); keys not there are added, in the order given,
+    // after the section's last key, or with the section at the end of the
+    // text. New lines use the text's line end (that of its first line, "\n"
+    // when it has none).
+    void Set(std::string_view section, std::span<const Entry> entries);
+
+    const std::string& Text() const { return text_; }
+
+private:
+    // One line: its content runs from Start to ContentEnd, its line end
+    // (possibly none) from there to Next, where the next line starts.
+    struct Line {
+        std::size_t Start, ContentEnd, Next;
+    };
+    std::optional<Line> LineAt(std::size_t start) const;
+    std::string_view Content(const Line& line) const;
+    // Calls onKeyLine(line, key, equals) for each key line of the first
+    // matching section; returns that section's header, if there is one.
+    template <typename OnKeyLine>
+    std::optional<Line> WalkSection(std::string_view section, OnKeyLine onKeyLine) const;
+
+    std::string text_;
+    std::size_t bodyStart_ = 0;  // after a byte order mark
+    char lineBreak_ = '\n';      // '\r' in a text whose lines end in CR alone
     std::string newline_ = "\n";
 };
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "app/ini_file.h"
@@ -29,12 +30,16 @@ namespace {
 
 constexpr std::string_view SettingsSection = "Tokivu";
 
+// The keys in the order a new file lists them.
+enum KeyIndex : std::size_t { SoundKey, ColorKey, AnaModeKey, DigModeKey, LeftKey, TopKey, ZoomKey };
+constexpr std::string_view SettingsKeys[] = {"sound", "color", "anaMode", "digMode", "x_", "y_", "zoom"};
+
 struct FileRead {
     // Foreign: too large or UTF-16, so not a settings text of ours.
     enum Kind { Missing, Text, Foreign, Failed };
     Kind kind = Missing;
     std::string text;
-    std::string failure;  // why a Failed file cannot be used
+    std::string failure;  // why a Failed or Foreign file cannot be used
     mode_t mode = 0;
 };
 
@@ -63,7 +68,10 @@ FileRead ReadSettingsFile(const std::string& path) {
         result.failure = file.type == S_IFDIR ? std::strerror(EISDIR)
                                               : "it is not a regular file (" + FileTypeName(file.type) + ")";
         return result;
-    case RegularFile::Status::TooLarge: result.kind = FileRead::Foreign; return result;
+    case RegularFile::Status::TooLarge:
+        result.kind = FileRead::Foreign;
+        result.failure = "it is larger than 1 MiB, the most the clock reads; it is kept as it is";
+        return result;
     case RegularFile::Status::ReadFailed:
         result.kind = FileRead::Failed;
         result.failure = std::strerror(file.error);
@@ -72,6 +80,7 @@ FileRead ReadSettingsFile(const std::string& path) {
     // Appending 8-bit lines to a UTF-16 file would leave a mix of both.
     if (file.bytes.starts_with("\xFF\xFE") || file.bytes.starts_with("\xFE\xFF")) {
         result.kind = FileRead::Foreign;
+        result.failure = "it is UTF-16 text, which the clock neither reads nor writes; it is kept as it is";
         return result;
     }
     result.kind = FileRead::Text;
@@ -233,20 +242,19 @@ StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int scre
 
 StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& monitors) {
     StoredSettings settings;
-    const FileRead file = ReadSettingsFile(SettingsFilePath(exeDir));
+    FileRead file = ReadSettingsFile(SettingsFilePath(exeDir));
     if (file.kind == FileRead::Text) {
-        const IniText ini(file.text);
-        auto read = [&](std::string_view key, int32_t fallback) {
-            return IniIntegerOr(ini.Value(SettingsSection, key), fallback);
-        };
-        settings.SoundOn = read("sound", 1) != 0;
+        const IniText ini(std::move(file.text));
+        const auto values = ini.Values(SettingsSection, SettingsKeys);
+        auto read = [&](KeyIndex key, int32_t fallback) { return IniIntegerOr(values[key], fallback); };
+        settings.SoundOn = read(SoundKey, 1) != 0;
         // Only the low byte counts: 255 is the wandering colour, -1.
-        settings.ColorMode = static_cast<int8_t>(static_cast<uint8_t>(read("color", -1) & 0xFF));
-        settings.ShowHands = read("anaMode", 1) != 0;
-        settings.ShowReadouts = read("digMode", 1) != 0;
-        settings.Left = read("x_", 5);
-        settings.Top = read("y_", 7);
-        const int zoom = read("zoom", 0);
+        settings.ColorMode = static_cast<int8_t>(static_cast<uint8_t>(read(ColorKey, -1) & 0xFF));
+        settings.ShowHands = read(AnaModeKey, 1) != 0;
+        settings.ShowReadouts = read(DigModeKey, 1) != 0;
+        settings.Left = read(LeftKey, 5);
+        settings.Top = read(TopKey, 7);
+        const int zoom = read(ZoomKey, 0);
         settings.Zoom = IsZoom(zoom) ? zoom : 0;
     }
     const Point place = KeepReachable({settings.Left, settings.Top}, monitors, ClockWidth);
@@ -260,10 +268,10 @@ void SaveSettings(const std::string& exeDir, const StoredSettings& settings) {
     const std::string path = SettingsFilePath(exeDir);
     const std::string target = ResolveTarget(path);
 
-    const FileRead old = ReadSettingsFile(target);
-    // A file we cannot read may hold something we would lose; an oversized
-    // or UTF-16 one is no settings text of ours and is replaced by a fresh one.
-    if (old.kind == FileRead::Failed) ThrowWriteError(path, old.failure);
+    FileRead old = ReadSettingsFile(target);
+    // A file we cannot read may hold something we would lose, and so may an
+    // oversized or UTF-16 one, which is no settings text of ours: all stay.
+    if (old.kind == FileRead::Failed || old.kind == FileRead::Foreign) ThrowWriteError(path, old.failure);
     std::optional<mode_t> mode;
     if (old.kind != FileRead::Missing) {
         // A read-only file is the user's choice to keep it as it is.
@@ -271,18 +279,30 @@ void SaveSettings(const std::string& exeDir, const StoredSettings& settings) {
         mode = old.mode;
     }
 
-    IniText ini(old.kind == FileRead::Text ? std::string_view(old.text) : std::string_view());
+    IniText ini(std::move(old.text));
     auto flag = [](bool on) { return on ? "1" : "0"; };
-    ini.Set(SettingsSection, "sound", flag(settings.SoundOn));
-    ini.Set(SettingsSection, "color", std::to_string(static_cast<int>(settings.ColorMode)));
-    ini.Set(SettingsSection, "anaMode", flag(settings.ShowHands));
-    ini.Set(SettingsSection, "digMode", flag(settings.ShowReadouts));
-    ini.Set(SettingsSection, "x_", std::to_string(settings.Left));
-    ini.Set(SettingsSection, "y_", std::to_string(settings.Top));
-    if (IsZoom(settings.Zoom)) ini.Set(SettingsSection, "zoom", std::to_string(settings.Zoom));
+    const std::string color = std::to_string(static_cast<int>(settings.ColorMode));
+    const std::string left = std::to_string(settings.Left);
+    const std::string top = std::to_string(settings.Top);
+    const std::string zoom = std::to_string(settings.Zoom);
+    const IniText::Entry entries[] = {
+        {SettingsKeys[SoundKey], flag(settings.SoundOn)},
+        {SettingsKeys[ColorKey], color},
+        {SettingsKeys[AnaModeKey], flag(settings.ShowHands)},
+        {SettingsKeys[DigModeKey], flag(settings.ShowReadouts)},
+        {SettingsKeys[LeftKey], left},
+        {SettingsKeys[TopKey], top},
+        {SettingsKeys[ZoomKey], zoom},
+    };
+    // The zoom is written only once chosen.
+    ini.Set(SettingsSection, std::span(entries).first(IsZoom(settings.Zoom) ? 7 : 6));
 
+    const std::string& text = ini.Text();
+    // The next start must read back what is saved: a file that would grow
+    // past what the clock reads is kept as it was instead.
+    if (text.size() > SettingsFileLimit)
+        ThrowWriteError(path, "it would grow past 1 MiB, the most the clock reads; it is kept as it was");
     RemoveStaleTemps(target);
-    const std::string text = ini.Text();
     if (!ReplaceThroughTemp(path, target, text, mode)) WriteInPlace(path, target, text);
 }
 

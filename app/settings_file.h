@@ -29,7 +29,9 @@ public:
 };
 
 // Files above this size are not read: they give the defaults, and a save
-// replaces them with a fresh file. So do UTF-16 files (with a byte order mark).
+// leaves them as they are and fails. So do UTF-16 files (with a byte order
+// mark). A save that would make the file larger fails too, so that whatever
+// is saved is read back at the next start.
 inline constexpr std::size_t SettingsFileLimit = 1 << 20;
 
 // exeDir + "Tokivu.ini"; a missing trailing '/' is supplied.
@@ -49,7 +51,8 @@ StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& 
 // takes no new files (or lets only their owners replace them) a writable
 // file is rewritten in place instead. Throws SettingsWriteError naming the
 // file when the system refuses (no permission, no space, the name taken by a
-// directory or a FIFO...).
+// directory or a FIFO...), and when the file is not one it reads or would
+// grow past SettingsFileLimit: the file is then left as it was.
 void SaveSettings(const std::string& exeDir, const StoredSettings& settings);
 
 }  // namespace tokivu

@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as Tokivu.ini must load, survive a save and
-// load back to the same settings; a save must read back what it wrote.
+// load back to the same settings, or be refused and kept as they were; a
+// save must read back what it wrote.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,9 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const tokivu::StoredSettings first = tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight);
-    tokivu::SaveSettings(dir, first);
+    try {
+        tokivu::SaveSettings(dir, first);
+    } catch (const tokivu::SettingsWriteError&) {
+        // A file the clock does not read (UTF-16) is refused and kept whole.
+        Check(first == tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight),
+              "a refused file reads differently");
+        Check(ReadAll(ini) == std::string(reinterpret_cast<const char*>(data), size),
+              "a refused file changed");
+        return 0;
+    }
     const std::string saved = ReadAll(ini);
-    Check(tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight) == first, "load after save differs from the first load");
+    Check(tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight) == first,
+          "load after save differs from the first load");
 
     tokivu::SaveSettings(dir, first);
     Check(ReadAll(ini) == saved, "saving the same settings again changed the file");

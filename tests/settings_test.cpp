@@ -287,18 +287,19 @@ TEST(SaveSettings, ChangesOnlyTheValuesInAnExistingFile) {
     }
 }
 
-TEST(SaveSettings, ForeignFilesGiveDefaultsAndAreReplacedByAFreshOne) {
+TEST(SaveSettings, FilesTheClockDoesNotReadGiveDefaultsAndAreKeptAsTheyAre) {
     std::string utf16 = "\xFF\xFE"s;
     for (const char c : "[Tokivu]\r\nsound=0\r\n"s) utf16 += {c, '\0'};
     const struct {
         const char* name;
         std::string text;
         std::uintmax_t size;
+        const char* reason;
     } cases[] = {
         // Sparse, so 100 MB cost no disk.
-        {"100 MB", "[Tokivu]\nsound=0\n", 100'000'000},
-        {"just over the limit", "[Tokivu]\nsound=0\n", tokivu::SettingsFileLimit + 1},
-        {"UTF-16", utf16, utf16.size()},
+        {"100 MB", "[Tokivu]\nsound=0\n", 100'000'000, "larger than 1 MiB"},
+        {"just over the limit", "[Tokivu]\nsound=0\n", tokivu::SettingsFileLimit + 1, "larger than 1 MiB"},
+        {"UTF-16", utf16, utf16.size(), "UTF-16"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,15 +307,62 @@ TEST(SaveSettings, ForeignFilesGiveDefaultsAndAreReplacedByAFreshOne) {
         WriteFile(folder.Ini(), c.text);
         fs::resize_file(folder.Ini(), c.size);
         EXPECT_EQ(Load(folder), StoredSettings{});
-        SaveSettings(folder.ExeDir(), Settings(true, 3, true, true, 5, 7));
-        EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=1\ncolor=3\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
+        try {
+            SaveSettings(folder.ExeDir(), Settings(true, 3, true, true, 5, 7));
+            ADD_FAILURE() << "the save went through";
+        } catch (const SettingsWriteError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        // The same size and text (the rest is the sparse file's zeros).
+        EXPECT_EQ(fs::file_size(folder.Ini()), c.size);
+        std::ifstream in(folder.Ini(), std::ios::binary);
+        std::string head(c.text.size(), '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, c.text);
+        EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
     }
+}
+
+// A file near the limit with lines of the user's: every save keeps them, and
+// whatever a save writes, the next start reads. A save that would cross the
+// limit keeps the old file, which still reads as it did.
+TEST(SaveSettings, NearTheLimitASaveKeepsTheUsersLinesAndNeverWritesWhatCannotBeRead) {
+    const std::string clockLines = "[Tokivu]\nsound=0\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n";
+    std::string before = clockLines + "[Notes]\n";
+    while (before.size() < tokivu::SettingsFileLimit - 64)
+        before += "note" + std::to_string(before.size()) + "=keep\n";
+    // 12 bytes left under the limit.
+    before += ";" + std::string(tokivu::SettingsFileLimit - 12 - before.size() - 2, '-') + "\n";
+    const std::string notes = before.substr(clockLines.size());
+
+    TempFolder folder;
+    WriteFile(folder.Ini(), before);
+    ASSERT_FALSE(Load(folder).SoundOn);
+
+    // Fits: the zoom line is 7 bytes.
+    StoredSettings zoomed = Load(folder);
+    zoomed.Zoom = 2;
+    SaveSettings(folder.ExeDir(), zoomed);
+    const std::string saved = ReadFile(folder.Ini());
+    EXPECT_LE(saved.size(), tokivu::SettingsFileLimit);
+    EXPECT_TRUE(saved.ends_with(notes));
+    EXPECT_EQ(Load(folder), zoomed);
+
+    // Would not fit: a position of many digits.
+    StoredSettings far = zoomed;
+    far.Left = -1000000;
+    far.Top = -1000000;
+    EXPECT_THROW(SaveSettings(folder.ExeDir(), far), SettingsWriteError);
+    EXPECT_TRUE(ReadFile(folder.Ini()) == saved);
+    EXPECT_EQ(Load(folder), zoomed);
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
+
     {
         SCOPED_TRACE("at the limit it is still read");
-        TempFolder folder;
-        WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n" + std::string(tokivu::SettingsFileLimit - 17, '\n'));
-        ASSERT_EQ(fs::file_size(folder.Ini()), tokivu::SettingsFileLimit);
-        EXPECT_FALSE(Load(folder).SoundOn);
+        TempFolder atLimit;
+        WriteFile(atLimit.Ini(), "[Tokivu]\nsound=0\n" + std::string(tokivu::SettingsFileLimit - 17, '\n'));
+        ASSERT_EQ(fs::file_size(atLimit.Ini()), tokivu::SettingsFileLimit);
+        EXPECT_FALSE(Load(atLimit).SoundOn);
     }
 }
 
