@@ -3,7 +3,7 @@
 # make art   - rebuild the pictures, sounds and contact sheet from art/
 # make bench - frame benchmark, the running window's CPU and memory, and what sound costs
 # make package - the Debian package build/tokivu_<version>_<arch>.deb
-# make soak    - a million ticks of the core under sanitizers, then the window for 10 minutes
+# make soak    - a million ticks of the core under sanitizers, then 10 minutes of random input to the window
 
 BUILD ?= build
 
@@ -47,4 +47,4 @@ package: build
 
 soak: build
 	@$(BUILD)/tests/tokivu-soak 1000000
-	@bash tests/soak/window_soak.sh $(BUILD)/tokivu 10
+	@STORM_LOG=$(BUILD)/input-storm.log bash tests/soak/input_storm.sh $(BUILD)/tokivu 600 20
