@@ -40,6 +40,7 @@ Diff DiffIn(const Img& a, const Img& b, const Rect& r) {
 }  // namespace
 
 void CheckPose(const PoseDef& pose, const SetDef& set, const std::vector<IndexImage>& scenes,
+               const std::array<IndexImage, FramesPerSet>& drawn,
                const std::array<IndexImage, FramesPerSet>& frames, Report& report) {
     const Rect area = set.Area();
     const std::string first = tokivu::ScenePictureName(pose.FirstScene);
@@ -63,7 +64,7 @@ void CheckPose(const PoseDef& pose, const SetDef& set, const std::vector<IndexIm
     for (int f = 2; f <= FramesPerSet; ++f) {
         const IndexImage& frame = frames[static_cast<std::size_t>(f - 1)];
         const std::string name = tokivu::FaceFramePictureName(set.Number, f);
-        const Diff outside = DiffIn(frame, frames[0], area, outsideParts);
+        const Diff outside = DiffIn(drawn[static_cast<std::size_t>(f - 1)], drawn[0], area, outsideParts);
         if (outside.Count) {
             ++problems;
             report.Warn(name +

@@ -204,6 +204,9 @@ bool BuildIcons(const ArtSources& art, std::vector<IconFile>& out, Report& repor
     const std::vector<std::string> hidden =
         HiddenLayers(svg, "scene-X" + std::to_string(IconScene), IconEyes, IconMouth);
     const std::string prepared = PrepareSvg(svg, art.SharedDefs, hidden);
+    // Drawn smaller than the scene, a hard-edged shape samples its lines into
+    // gaps and scratches; there the smooth rendering, snapped to the colours, reads better.
+    const std::string smooth = ReplaceAll(prepared, "shape-rendering=\"crispEdges\"", "");
     const auto colours = TableColours(pose.Table);
 
     IconPixels pixelArt;
@@ -215,12 +218,15 @@ bool BuildIcons(const ArtSources& art, std::vector<IconFile>& out, Report& repor
         }
         // Each size is drawn at its own resolution, then held to the pose's
         // colours; below the clock's own scale a dither pattern is only noise.
-        const RgbImage render = RenderSvg(prepared, SceneWidth * size / IconArtSize,
-                                          SceneHeight * size / IconArtSize, BackgroundFor(pose.Table));
+        const RgbImage render =
+            RenderSvg(size == IconArtSize ? prepared : smooth, SceneWidth * size / IconArtSize,
+                      SceneHeight * size / IconArtSize, BackgroundFor(pose.Table));
         const int left = CropLeft * size / IconArtSize, top = CropTop * size / IconArtSize;
+        // At the scene's own scale the icon is cleaned like the scene itself.
         Quantiser q = size == IconArtSize ? QuantiserFor(art, pose.Table) : Quantiser(colours, {});
-        const IconPixels icon =
-            CutHexagon(q.Quantise(render, 0, 0).Crop({left, top, left + size, top + size}));
+        const IndexImage pixels =
+            size == IconArtSize ? ScenePixels(art, q, render, pose, IconScene) : q.Quantise(render, 0, 0);
+        const IconPixels icon = CutHexagon(pixels.Crop({left, top, left + size, top + size}));
         if (size == IconArtSize) pixelArt = icon;
         out.push_back({"icon-" + std::to_string(size) + ".png", EncodePng(icon, colours)});
     }

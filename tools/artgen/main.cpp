@@ -30,15 +30,18 @@ const char* const HelpText = R"(tokivu-artgen: builds the clock's pictures and s
 Generate everything:
   tokivu-artgen --art DIR --out DIR [--sheet FILE.png] [--strict] [--only LIST]
     Renders DIR/pose1..7.svg and DIR/panel.svg (with DIR/face.svg's shared parts
-    and DIR/dither.txt's pairs), quantises each picture to its colour table and
+    and DIR/dither.txt's pairs), quantises each picture to its colour table
+    (scenes and face frames then cleaned: outline steps cut, lone pixels gone,
+    DIR/pixels/X<n>.txt laid over), prints each scene's isolated pixels, and
     writes X1..X16.bmp, A11..A74.bmp, Z.bmp, PBC0.wav and PBC1.wav into --out,
     and the desktop icons (icons/icon-16.png .. icon-256.png, icons/icon.svg).
     A pose file that does not exist yet is skipped with a warning.
     --sheet   also draw the contact sheet (scenes, face frames 3x, panel 2x).
-    --strict  treat warnings (a scene that differs from the first scene inside the
-              sprite area, a frame that changes pixels outside the eye and mouth
-              rectangles, a face part that does not change, a panel corner that is
-              not black, a click zone without button edge) as errors.
+    --strict  treat warnings (a scene with more than 150 isolated pixels, a scene
+              that differs from the first scene inside the sprite area, a frame
+              that changes pixels outside the eye and mouth rectangles, a face
+              part that does not change, a panel corner that is not black, a
+              click zone without button edge) as errors.
     --only    comma list of pose1..pose7, panel, sounds, icons: build only those (and
               write only those), e.g. --only pose3 to see one pose's checks.
 

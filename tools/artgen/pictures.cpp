@@ -1,7 +1,11 @@
 #include "pictures.h"
 
 #include "checks.h"
+#include "core/picture_names.h"
+#include "outlines.h"
+#include "pixel_layer.h"
 #include "render.h"
+#include "specks.h"
 #include "svg_prep.h"
 
 #include <algorithm>
@@ -55,6 +59,20 @@ Quantiser QuantiserFor(const ArtSources& art, TableId table) {
     return Quantiser(TableColours(source), art.Pairs[static_cast<std::size_t>(source)]);
 }
 
+void ApplyPixelLayer(const ArtSources& art, IndexImage& img, const std::string& name) {
+    ApplyPixelLayer(img, LoadPixelLayer(art.Dir, name), "pixels/" + name + ".txt");
+}
+
+IndexImage ScenePixels(const ArtSources& art, Quantiser& q, const RgbImage& raw, const PoseDef& pose,
+                       int scene) {
+    IndexImage img = q.QuantiseAcrossEdges(raw);
+    ThinOutlines(img, OutlineEntries(pose.Table));
+    RemoveIsolated(img);
+    ApplyPixelLayer(art, img, "pose" + std::to_string(pose.Number));
+    ApplyPixelLayer(art, img, tokivu::ScenePictureName(scene));
+    return img;
+}
+
 Rgb BackgroundFor(TableId table) { return table == TableId::Panel ? Rgb{0, 0, 0} : Rgb{255, 255, 255}; }
 
 bool BuildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>& out, Report& report) {
@@ -92,19 +110,45 @@ bool BuildPose(const ArtSources& art, const PoseDef& pose, std::vector<Picture>&
 
     Quantiser q = QuantiserFor(art, pose.Table);
     std::vector<IndexImage> scenes;
-    for (int i = 0; i < pose.SceneCount; ++i)
-        scenes.push_back(q.Quantise(
-            render(sceneLayer(pose.FirstScene + i), FrameLayerTable[0].Eyes, FrameLayerTable[0].Mouth)));
+    std::array<IndexImage, FramesPerSet> drawn, frames;
+    for (int i = 0; i < pose.SceneCount; ++i) {
+        const RgbImage raw =
+            render(sceneLayer(pose.FirstScene + i), FrameLayerTable[0].Eyes, FrameLayerTable[0].Mouth);
+        if (i == 0) drawn[0] = q.Quantise(raw);
+        scenes.push_back(ScenePixels(art, q, raw, pose, pose.FirstScene + i));
+    }
 
-    std::array<IndexImage, FramesPerSet> frames;
+    // The checks see each frame quantised pixel by pixel, as drawn: a face part
+    // that spills out of its rectangle shows there. The frames themselves are
+    // cleaned like their scene, and outside the parts they change they keep the
+    // scene's pixels: the clock only ever copies those parts of them.
     frames[0] = scenes[0];
-    for (int f = 1; f < FramesPerSet; ++f)
-        frames[static_cast<std::size_t>(f)] =
-            q.Quantise(render(first, FrameLayerTable[static_cast<std::size_t>(f)].Eyes,
-                              FrameLayerTable[static_cast<std::size_t>(f)].Mouth));
+    for (int f = 1; f < FramesPerSet; ++f) {
+        const FrameLayers& layers = FrameLayerTable[static_cast<std::size_t>(f)];
+        const RgbImage raw = render(first, layers.Eyes, layers.Mouth);
+        drawn[static_cast<std::size_t>(f)] = q.Quantise(raw);
+        IndexImage cleaned = ScenePixels(art, q, raw, pose, pose.FirstScene);
+        ApplyPixelLayer(art, cleaned, tokivu::FaceFramePictureName(set.Number, f + 1));
+        IndexImage& frame = frames[static_cast<std::size_t>(f)];
+        frame = scenes[0];
+        std::vector<Rect> parts;
+        if (layers.Eyes != FrameLayerTable[0].Eyes) parts.insert(parts.end(), {set.Eye1, set.Eye2});
+        if (layers.Mouth != FrameLayerTable[0].Mouth) parts.push_back(set.Mouth);
+        for (const Rect& part : parts)
+            for (int y = part.T; y < part.B; ++y)
+                for (int x = part.L; x < part.R; ++x) frame.At(x, y) = cleaned.At(x, y);
+    }
 
-    CheckPose(pose, set, scenes, frames, report);
+    CheckPose(pose, set, scenes, drawn, frames, report);
 
+    for (int i = 0; i < pose.SceneCount; ++i) {
+        const std::string name = "X" + std::to_string(pose.FirstScene + i);
+        const int specks = CountIsolated(scenes[static_cast<std::size_t>(i)]);
+        report.Note(name + ": " + std::to_string(specks) + " isolated pixels");
+        if (specks > MostIsolatedPixels)
+            report.Warn(name + " has " + std::to_string(specks) + " isolated pixels, more than " +
+                        std::to_string(MostIsolatedPixels));
+    }
     for (int i = 0; i < pose.SceneCount; ++i)
         out.push_back(
             {"X" + std::to_string(pose.FirstScene + i), pose.Table, scenes[static_cast<std::size_t>(i)]});

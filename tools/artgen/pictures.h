@@ -40,6 +40,15 @@ std::vector<std::string> HiddenLayers(std::string_view svg, std::string_view sce
                                       std::string_view mouth);
 
 Quantiser QuantiserFor(const ArtSources& art, TableId table);
+
+// A rendered scene as pixel art: blended edge pixels sent to one side, outline
+// steps cut to one-pixel lines, lone specks gone, then the hand-placed pixels of
+// the pose and of the scene on top.
+IndexImage ScenePixels(const ArtSources& art, Quantiser& q, const RgbImage& raw, const PoseDef& pose,
+                       int scene);
+
+// Lays art/pixels/<name>.txt, when there is one, over the picture.
+void ApplyPixelLayer(const ArtSources& art, IndexImage& img, const std::string& name);
 Rgb BackgroundFor(TableId table);
 
 // Appends the pose's scenes and its set's four frames, checking them on the way.

@@ -13,6 +13,17 @@ constexpr int Bayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15,
 // Colours this close to an entry are that entry, never a dither.
 constexpr double SnapDistance = 0.02;
 
+// Of the 4 x 4 Bayer levels only 0, 6 to 10 and 16 leave no cell without a
+// diagonal partner: sparser patterns are a field of lone specks. A level is
+// moved to the nearest of those.
+int DenseLevel(int level) {
+    if (level <= 2) return 0;
+    if (level < 6) return 6;
+    if (level >= 14) return 16;
+    if (level > 10) return 10;
+    return level;
+}
+
 double Linear(std::uint8_t v) {
     const double c = v / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -22,6 +33,10 @@ double Dist2(const Lab& p, const Lab& q) {
     const double dl = p.L - q.L, da = p.A - q.A, db = p.B - q.B;
     return dl * dl + da * da + db * db;
 }
+
+// Neighbours further apart than this (OKLab) stand on two sides of an edge;
+// the steps of a smooth fill are far smaller.
+constexpr double EdgeContrast = 0.06;
 
 }  // namespace
 
@@ -95,7 +110,7 @@ Quantiser::Choice Quantiser::Choose(Rgb c) const {
         const double d = Dist2(p, on);
         if (d < bestD) {
             bestD = d;
-            const int level = static_cast<int>(std::lround(t * 16));
+            const int level = DenseLevel(static_cast<int>(std::lround(t * 16)));
             if (level == 0)
                 choice = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a), 0};
             else if (level == 16)
@@ -121,6 +136,42 @@ IndexImage Quantiser::Quantise(const RgbImage& img, int x0, int y0) {
     IndexImage out(img.Width, img.Height);
     for (int y = 0; y < img.Height; ++y)
         for (int x = 0; x < img.Width; ++x) out.At(x, y) = Pixel(img.At(x, y), x0 + x, y0 + y);
+    return out;
+}
+
+IndexImage Quantiser::QuantiseAcrossEdges(const RgbImage& img) {
+    IndexImage out = Quantise(img);
+    std::vector<Lab> lab(img.Pixels.size());
+    std::vector<bool> plain(img.Pixels.size());
+    for (std::size_t i = 0; i < img.Pixels.size(); ++i) {
+        lab[i] = ToOklab(img.Pixels[i]);
+        double nearest = Dist2(lab[i], lab_[0]);
+        for (const Lab& entry : lab_) nearest = std::min(nearest, Dist2(lab[i], entry));
+        plain[i] = nearest < SnapDistance * SnapDistance;
+    }
+    const auto index = [&](int x, int y) { return static_cast<std::size_t>(y) * img.Width + x; };
+    for (int y = 0; y < img.Height; ++y)
+        for (int x = 0; x < img.Width; ++x) {
+            const std::size_t i = index(x, y);
+            if (plain[i]) continue;
+            bool edge = false;
+            int best = -1;
+            double bestD = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if ((!dx && !dy) || nx < 0 || ny < 0 || nx >= img.Width || ny >= img.Height) continue;
+                    const std::size_t n = index(nx, ny);
+                    edge = edge || Dist2(lab[i], lab[n]) > EdgeContrast * EdgeContrast;
+                    if (!plain[n]) continue;
+                    const double d = Dist2(lab[i], lab_[out.Pixels[n]]);
+                    if (best < 0 || d < bestD) {
+                        best = out.Pixels[n];
+                        bestD = d;
+                    }
+                }
+            if (edge && best >= 0) out.Pixels[i] = static_cast<std::uint8_t>(best);
+        }
     return out;
 }
 

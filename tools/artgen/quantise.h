@@ -38,6 +38,10 @@ public:
     std::uint8_t Pixel(Rgb c, int x, int y);
     // x0, y0: position of the image's top-left pixel in scene coordinates.
     IndexImage Quantise(const RgbImage& img, int x0 = 0, int y0 = 0);
+    // As Quantise, but a pixel blended across an edge (its colour is no entry
+    // and differs sharply from a neighbour's) takes the entry of the plain
+    // neighbour nearest to it: one side of the edge, never a third colour.
+    IndexImage QuantiseAcrossEdges(const RgbImage& img);
 
 private:
     struct Choice {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 // The clock's own tables: the 32 palette rows and where each pose's face lies.
 #include "core/clock_constants.h"
@@ -49,6 +50,14 @@ inline constexpr std::array<TableDef, TableCount> Tables = {{
 }};
 
 constexpr const TableDef& TableDefFor(TableId id) { return Tables[static_cast<int>(id)]; }
+
+// Entries the pictures draw their outlines in: near-black around hair and eyes,
+// mauve around skin and dress (in the sleep table its two violet hair lines).
+inline std::vector<std::uint8_t> OutlineEntries(TableId id) {
+    if (id == TableId::Sleep) return {1, 4, 5};
+    if (id == TableId::Panel) return {};
+    return {1, 2};
+}
 
 inline Rgb RowColour(int row) {
     if (row < 0) return PanelOddColour;
