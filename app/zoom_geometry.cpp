@@ -1,5 +1,7 @@
 #include "app/zoom_geometry.h"
 
+#include "app/window_placement.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -11,12 +13,16 @@ namespace {
 int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 // The start of a span of `length` centred on doubledCentre / 2, then kept
-// from going further past [low, high) than [from, from + oldLength) did.
-int PlaceSpan(int doubledCentre, int length, int from, int oldLength, int low, int high) {
+// from going further past [low, high) than [from, from + oldLength) did, and
+// finally kept between the reachable limits (the low one first: on a monitor
+// smaller than the window the high one wins).
+int PlaceSpan(int doubledCentre, int length, int from, int oldLength, int low, int high, int lowest,
+              int highest) {
     int start = FloorDiv(doubledCentre - length, 2);
     const int end = std::max(from + oldLength, high);
     if (start + length > end) start = end - length;
-    return std::max(start, std::min(from, low));
+    start = std::max(start, std::min(from, low));
+    return std::min(std::max(start, lowest), highest);
 }
 
 }  // namespace
@@ -55,10 +61,14 @@ QPoint DoubledCentre(const QRect& rect) {
 
 QRect PlaceAroundCentre(const QPoint& doubledCentre, const QSize& size, const QRect& from,
                         const QRect& monitor) {
-    const int x = PlaceSpan(doubledCentre.x(), size.width(), from.x(), from.width(), monitor.x(),
-                            monitor.x() + monitor.width());
-    const int y = PlaceSpan(doubledCentre.y(), size.height(), from.y(), from.height(), monitor.y(),
-                            monitor.y() + monitor.height());
+    // As reachable as a saved place must be: VisibleEdge pixels across and
+    // down on the monitor, the top no higher than MinTop above it.
+    const int right = monitor.x() + monitor.width();
+    const int bottom = monitor.y() + monitor.height();
+    const int x = PlaceSpan(doubledCentre.x(), size.width(), from.x(), from.width(), monitor.x(), right,
+                            monitor.x() + VisibleEdge - size.width(), right - VisibleEdge);
+    const int y = PlaceSpan(doubledCentre.y(), size.height(), from.y(), from.height(), monitor.y(), bottom,
+                            monitor.y() + MinTop, bottom - VisibleEdge);
     return {QPoint(x, y), size};
 }
 

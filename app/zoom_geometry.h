@@ -26,7 +26,8 @@ QPoint DoubledCentre(const QRect& rect);
 
 // Where a window of `size` goes around the doubled centre: there, unless that
 // pushes it further off the monitor than the window at `from` already was;
-// then it is shifted back, its top-left kept on first. The centre of a window
+// then it is shifted back, its top-left kept on first. Either way it stays as
+// reachable as a saved place (see KeepReachable). The centre of a window
 // with an odd size is half a pixel left of and above the wanted one.
 QRect PlaceAroundCentre(const QPoint& doubledCentre, const QSize& size, const QRect& from,
                         const QRect& monitor);

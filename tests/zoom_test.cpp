@@ -120,6 +120,13 @@ TEST(PlaceAroundCentre, KeepsTheCentreAndNeverPushesFurtherOffTheMonitor) {
         {"hanging off the right stays as far off", {900, 300, 189, 163}, two, monitor, {711, 218}},
         {"larger than the monitor: top-left on it", {300, 200, 189, 163}, four, {0, 0, 640, 480}, {0, 0}},
         {"a second monitor to the right", {1100, 50, 189, 163}, two, {1024, 0, 1280, 1024}, {1024, 0}},
+        // Zoomed out from 4 with 40 pixels on the monitor: the centre would be
+        // off it, so the window keeps 40 pixels on it.
+        {"out with 40 px on at the right", {984, 100, 756, 652}, one, monitor, {984, 344}},
+        {"out with 40 px on at the left", {-716, 100, 756, 652}, one, monitor, {-149, 344}},
+        {"out with 40 px on at the bottom", {100, 728, 756, 652}, one, monitor, {383, 728}},
+        {"out to 3 with 40 px on at the right", {984, 100, 756, 652}, QSize(567, 489), monitor, {984, 181}},
+        {"in at the top", {300, -18, 189, 163}, four, monitor, {16, -18}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

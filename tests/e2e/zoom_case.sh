@@ -156,3 +156,47 @@ case_85_qt_scaling_by_a_fraction_is_not_applied() {
   expect_zoomed "$E2E_TMP/dpi144.png" "$E2E_TMP/still.png" 1
   stop_clock
 }
+
+# Zoomed out step by step from a zoom-4 clock that hangs off an edge with 40
+# pixels on the screen: after each step, and in the saved place, at least 40
+# pixels across and down stay on it. $1: folder, $2 $3: x_ y_, $4: how far
+# to drag it left first (grabbed at its right end).
+zoom_out_at_the_edge() {
+  local step x y w h across down
+  start_clock "$1" "${STILL_SETTINGS}zoom=4"$'\n'"x_=$2"$'\n'"y_=$3"$'\n' || return 1
+  [ -z "${4:-}" ] || drag_window_by "-$4" 0 740 324 >/dev/null
+  note "zoom 4 at $(window_pos)"
+  for step in 3 2 1; do
+    key minus
+    read -r x y < <(window_pos)
+    read -r w h < <(window_size)
+    across=$(($((x + w < 1024 ? x + w : 1024)) - $((x > 0 ? x : 0))))
+    down=$(($((y + h < 768 ? y + h : 768)) - $((y > 0 ? y : 0))))
+    note "zoom $step: $w x $h at $x,$y, $across x $down on the screen"
+    { [ "$w" = $((189 * step)) ] || fail "minus did not zoom out to $step"; } &&
+      { [ "$across" -ge 40 ] && [ "$down" -ge 40 ] || fail "less than 40 pixels on the screen"; } ||
+      { stop_clock; return 1; }
+  done
+  stop_clock || return 1
+  grep -qx "x_=$x" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$y" "$CLOCK_DIR/Tokivu.ini" ||
+    fail "saved another place: $(cat "$CLOCK_DIR/Tokivu.ini")"
+}
+
+# Each way off: right, bottom (placed there) and left (dragged there).
+zoom_out_at_each_edge() {
+  local status=0
+  zoom_out_at_the_edge "$1-right" 984 100 || status=1
+  zoom_out_at_the_edge "$1-bottom" 100 728 || status=1
+  zoom_out_at_the_edge "$1-left" 0 100 716 || status=1
+  return $status
+}
+
+case_88_zooming_out_at_the_screen_edge_keeps_the_clock_reachable() {
+  local status=0
+  zoom_out_at_each_edge wm || status=1
+  # Without a window manager the clock is placed exactly where it asks.
+  start_own_xvfb || { stop_own_display; return 1; }
+  zoom_out_at_each_edge bare || status=1
+  stop_own_display
+  return $status
+}
