@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes the README's pictures with the frame tool: the clock as it looks in
-# a few states, and the control panel. Usage: tools/readme_pictures.sh build/tokivu-frame
+# a few states, and the control panel; and the sixteen scenes' home views at
+# 1:1, as the window shows them at the first tick with nothing drawn over them. Usage: tools/readme_pictures.sh build/tokivu-frame
 set -euo pipefail
 frame=$(realpath "$1")
 cd "$(dirname "$0")/../docs"
@@ -17,3 +18,10 @@ done
 montage frame-scene2.png frame-scene6.png frame-scene14.png frame-scene9.png frame-panel.png \
   -tile 5x1 -geometry +6+6 -background none -filter point -resize 200% frames.png
 rm frame-scene2.png frame-scene6.png frame-scene14.png frame-scene9.png frame-panel.png
+
+for n in $(seq 1 16); do
+  "$frame" --scene "$n" --ana 0 --dig 0 --out "home-$n.png"
+done
+montage $(for n in $(seq 1 16); do echo "home-$n.png"; done) \
+  -tile 4x4 -geometry +4+4 -background '#333333' home-views.png
+rm home-*[0-9].png
