@@ -12,10 +12,12 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/error_box.h"
 #include "app/panel_zones.h"
+#include "app/pointer_buttons.h"
 #include "app/screen_pixels.h"
 #include "app/settings_file.h"
 #include "app/settings_location.h"
@@ -26,6 +28,19 @@
 namespace tokivu {
 
 namespace {
+// The window whose place is saved when the program ends without returning
+// from its event loop: the toolkit exits at once when the X connection breaks.
+ClockWindow* windowToSaveAtExit = nullptr;
+
+void SavePlaceAtExit() {
+    if (!windowToSaveAtExit) return;
+    try {
+        windowToSaveAtExit->SaveIfMoved();
+    } catch (...) {
+        // Nothing more can be done on the way out; the old file stays whole.
+    }
+}
+
 std::string ExecutableFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
 
 uint32_t MillisecondsSinceMidnightUtc() {
@@ -62,14 +77,23 @@ ClockWindow::ClockWindow(WindowSeams seams)
     connect(&tickTimer_, &QTimer::timeout, this, [this] { RunHandler([this] { Tick(); }); });
     tickTimer_.start();
 
-    moveSaveTimer_.setSingleShot(true);
-    moveSaveTimer_.setInterval(MoveSettleMs);
-    connect(&moveSaveTimer_, &QTimer::timeout, this, [this] {
-        if (pos() != savedPosition_) SaveAfterChange();
-    });
+    moveEndTimer_.setSingleShot(true);
+    moveEndTimer_.setInterval(MoveEndCheckMs);
+    connect(&moveEndTimer_, &QTimer::timeout, this, [this] { SaveWhenMoveEnds(); });
 }
 
-ClockWindow::~ClockWindow() = default;
+ClockWindow::~ClockWindow() {
+    if (windowToSaveAtExit == this) windowToSaveAtExit = nullptr;
+}
+
+void ClockWindow::SaveWhenMoveEnds() {
+    if (closing_ || pos() == savedPosition_) return;
+    if (PointerButtonHeld(*this)) {
+        moveEndTimer_.start();
+        return;
+    }
+    SaveAfterChange();
+}
 
 void ClockWindow::Start() {
     if (!seededByTest_) ownRandom_ = SeededRandom(MillisecondsSinceMidnightUtc());
@@ -84,18 +108,21 @@ void ClockWindow::Start() {
     SharePixelsAtZoom();
     cues_.LoadBuiltInSounds();
     cues_.PlayTicking();
+    static const bool savesAtExit = std::atexit(SavePlaceAtExit) == 0;
+    if (savesAtExit) windowToSaveAtExit = this;
     // The window stays hidden: the first tick shows it after drawing a frame.
 }
 
 void ClockWindow::Stop() {
     closing_ = true;
     tickTimer_.stop();
-    moveSaveTimer_.stop();
+    moveEndTimer_.stop();
     QCoreApplication::quit();
 }
 
 void ClockWindow::SaveAndStop() {
-    moveSaveTimer_.stop();
+    moveEndTimer_.stop();
+    windowToSaveAtExit = nullptr;
     // The sound stops and the pictures go even when the save fails.
     std::exception_ptr failure;
     try {
@@ -176,6 +203,10 @@ void ClockWindow::ChangeZoomBy(int steps) {
     if (zoom_ == before) return;
     chosenZoom_ = zoom_;
     SaveAfterChange();
+}
+
+void ClockWindow::SaveIfMoved() {
+    if (pos() != savedPosition_) SaveSettings();
 }
 
 void ClockWindow::SaveSettings() {
@@ -371,7 +402,7 @@ void ClockWindow::BeginMove(QMouseEvent* event) {
 }
 
 void ClockWindow::moveEvent(QMoveEvent*) {
-    if (!closing_ && isVisible()) moveSaveTimer_.start();
+    if (isVisible()) SaveWhenMoveEnds();
 }
 
 void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -381,6 +412,7 @@ void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
 void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
     // The left button belongs to the move; its release never works the panel.
     if (event->button() == Qt::LeftButton) {
+        if (dragging_) SaveWhenMoveEnds();
         dragging_ = false;
         return;
     }

@@ -47,6 +47,8 @@ public:
     void SaveAndStop();
     // Throws SettingsWriteError naming the file when it cannot be written.
     void SaveSettings();
+    // Saves when the window is not where it was last saved; throws as SaveSettings.
+    void SaveIfMoved();
     // Saves at once after the user changed something, so that a crash or a
     // lost display loses nothing; a failure is reported once, not at every change.
     void SaveAfterChange();
@@ -77,8 +79,8 @@ public:
     static constexpr int TickMs = 80;
     // How long a panel click sounds before the ticking comes back.
     static constexpr int ClickMs = 100;
-    // How long the window must rest before its new place is saved.
-    static constexpr int MoveSettleMs = 500;
+    // How often a move the window manager runs is checked for its end.
+    static constexpr int MoveEndCheckMs = 50;
 
 protected:
     QPaintEngine* paintEngine() const override;
@@ -112,8 +114,10 @@ private:
     SoundCues cues_;
     ClockAssembly parts_;
     QTimer tickTimer_;
-    // Saves once a move has ended: the window manager moves in many steps.
-    QTimer moveSaveTimer_;
+    // Saves the place a move ends at: when no button is held any more. The
+    // window manager may move the window in many steps while the button is down.
+    void SaveWhenMoveEnds();
+    QTimer moveEndTimer_;
     QPoint savedPosition_;
     bool saveFailureReported_ = false;
     FramePresenter presenter_;

@@ -72,7 +72,7 @@ case_34_settings_survive_kill_9() {
   change_move_and_end kill9 'kill -9 $CLOCK_PID'
 }
 
-case_35_settings_survive_a_killed_x_server() {
+case_35_settings_survive_a_killed_x_server_after_a_move() {
   # A display of its own, so that the other cases keep theirs.
   local shared_display=$DISPLAY n xvfb wm
   for n in $(seq 141 189); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
@@ -87,6 +87,43 @@ case_35_settings_survive_a_killed_x_server() {
   change_move_and_end lost_x "kill -9 $xvfb" || status=1
   kill "$wm" 2>/dev/null || true
   export DISPLAY=$shared_display
+  return $status
+}
+
+# A drag that ends a tenth of a second before the X server dies (or, with $2
+# "held", is still under way when it dies): the place it took the window to
+# is the one saved. $1: folder name.
+move_then_lose_x() {
+  local x0 y0 gx gy i
+  start_clock "$1" "$QUIET_SETTINGS" || return 1
+  read -r x0 y0 < <(window_pos)
+  gx=$((x0 + 94)) gy=$((y0 + 60))
+  xdotool mousemove "$gx" "$gy"
+  sleep 0.2
+  xdotool mousedown 1
+  for i in 1 2 3 4 5 6 7 8; do
+    sleep 0.05
+    xdotool mousemove $((gx + 15 * i)) $((gy + 10 * i))
+  done
+  sleep 0.2
+  [ "${2:-}" = held ] || xdotool mouseup 1
+  sleep 0.1
+  kill -9 "${OWN_DISPLAY_PIDS[0]}"
+  wait_clock_exit || return 1
+  note "moved from $x0,$y0 by 120,80; saved: $(grep -E '^[xy]_=' "$CLOCK_DIR/Tokivu.ini" | tr '\n' ' ')"
+  grep -qx "x_=$((x0 + 120))" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$((y0 + 80))" "$CLOCK_DIR/Tokivu.ini" ||
+    fail "the place the move ended at was lost"
+}
+
+case_35_a_move_just_before_the_x_server_dies_is_saved() {
+  local status=0
+  start_own_xvfb && start_own_openbox && move_then_lose_x lost_x_wm || status=1
+  stop_own_display
+  # Without a window manager the clock follows the mouse itself.
+  start_own_xvfb && move_then_lose_x lost_x_bare || status=1
+  stop_own_display
+  start_own_xvfb && move_then_lose_x lost_x_held held || status=1
+  stop_own_display
   return $status
 }
 
