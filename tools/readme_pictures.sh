@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the README's pictures with the frame tool: the clock as it looks in
 # a few states, and the control panel; and the sixteen scenes' home views at
-# 1:1, as the window shows them at the first tick with nothing drawn over them. Usage: tools/readme_pictures.sh build/tokivu-frame
+# 1:1, as the window shows them at the first tick with nothing drawn over
+# them. Usage: tools/readme_pictures.sh build/tokivu-frame
 set -euo pipefail
 frame=$(realpath "$1")
 cd "$(dirname "$0")/../docs"
