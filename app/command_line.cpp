@@ -5,10 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cstdio>
 
 #include "app/application_id.h"
+#include "app/raise_command.h"
 #include "app/settings_location.h"
+#include "app/terminal_output.h"
 #include "core/file_names.h"
 
 #ifndef TOKIVU_VERSION
@@ -18,11 +19,6 @@
 namespace tokivu {
 
 namespace {
-void PrintOut(const QString& text) { std::fputs(text.toLocal8Bit().constData(), stdout); }
-void PrintError(const QString& text) {
-    std::fputs(("tokivu: " + text + "\n").toLocal8Bit().constData(), stderr);
-}
-
 QString AutostartEntryPath() {
     return QString::fromStdString(ConfigHome()) + "/autostart/" + QString::fromLatin1(ApplicationId) +
            ".desktop";
@@ -96,7 +92,7 @@ QString WhereFilesAreLookedFor() {
 }
 }  // namespace
 
-std::optional<int> RunCommandLine(int argc, char* argv[]) {
+std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockChannel>& channel) {
     // A plain core application: answering these needs no display.
     int count = argc;
     QCoreApplication app(count, argv);
@@ -148,7 +144,10 @@ std::optional<int> RunCommandLine(int argc, char* argv[]) {
         }
         return SetAutostart(value == QLatin1String("on"));
     }
-    return std::nullopt;
+    // One clock per settings folder: a later start brings the running one to the front.
+    channel =
+        std::make_unique<ClockChannel>(SettingsFolder(QCoreApplication::applicationDirPath().toStdString()));
+    return BecomeClockOrSend(*channel, {RaiseCommand, {}});
 }
 
 }  // namespace tokivu

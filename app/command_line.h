@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
 #include <optional>
+
+#include "app/clock_channel.h"
 
 namespace tokivu {
 
@@ -9,8 +12,10 @@ inline constexpr int ExitBadArguments = 2;
 
 // Handles --help, --version and --autostart, which answer and end the
 // program without needing a display, and rejects what it does not know.
-// Returns the exit status when the program should end, nothing when the
-// clock should start.
-std::optional<int> RunCommandLine(int argc, char* argv[]);
+// A plain start claims the channel of its settings folder or, when a clock
+// already runs for it, asks that clock to come to the front.
+// Returns the exit status when the program should end; nothing when the clock
+// should start, with `channel` holding the channel this process claimed.
+std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockChannel>& channel);
 
 }  // namespace tokivu

@@ -4,9 +4,12 @@
 #include <cstdlib>
 
 #include "app/application_id.h"
+#include "app/channel_commands.h"
+#include "app/channel_server.h"
 #include "app/clock_window.h"
 #include "app/command_line.h"
 #include "app/error_box.h"
+#include "app/raise_command.h"
 #include "app/screen_pixels.h"
 #include "app/scripted_run.h"
 #include "app/stop_signals.h"
@@ -18,7 +21,9 @@ constexpr int SettingsNotSaved = 1;
 
 int main(int argc, char* argv[]) {
     tokivu::CatchStopSignals();
-    if (const std::optional<int> status = tokivu::RunCommandLine(argc, argv)) return *status;
+    // Held to the end: while this process lives, it is the clock for its settings.
+    std::unique_ptr<tokivu::ClockChannel> channel;
+    if (const std::optional<int> status = tokivu::RunCommandLine(argc, argv, channel)) return *status;
 
     // Pictures and the files they are read from come straight from the system
     // and go back to it when freed, so that a scene change every twenty
@@ -58,7 +63,12 @@ int main(int argc, char* argv[]) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.SaveAfterChange(); });
     tokivu::RunHandler([&] { window.Start(); });
+    tokivu::ChannelCommands commands;
+    tokivu::RegisterRaise(commands, window);
+    tokivu::ChannelServer channelServer(channel->SocketPath(), commands);
     int status = QApplication::exec();
+    // A start from now on waits for this process to end, then becomes the clock.
+    channelServer.Close();
 
     // The box must not sit under a frozen, always-on-top clock.
     window.hide();

@@ -1,0 +1,186 @@
+#include "app/clock_channel.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QThread>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "app/terminal_output.h"
+
+namespace tokivu {
+
+namespace {
+constexpr int ConnectWaitMs = 2000;
+constexpr int RetryPauseMs = 50;
+
+// $XDG_RUNTIME_DIR when it is usable; otherwise a folder in /tmp that only
+// this user owns and may enter. Empty when there is none.
+std::string RuntimeFolder() {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (xdg && xdg[0] == '/' && ::stat(xdg, &info) == 0 && S_ISDIR(info.st_mode) &&
+        ::access(xdg, W_OK | X_OK) == 0)
+        return xdg;
+    const std::string own = "/tmp/tokivu-" + std::to_string(::getuid());
+    ::mkdir(own.c_str(), 0700);
+    // Someone else's folder of that name, or one others may write, is no place for it.
+    if (::lstat(own.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        (info.st_mode & 077) != 0)
+        return {};
+    return own;
+}
+
+// The same for every spelling of the folder's path that the system resolves alike.
+std::string ChannelId(const std::string& settingsFolder) {
+    std::error_code error;
+    std::string path = std::filesystem::weakly_canonical(settingsFolder, error).string();
+    if (error) path = settingsFolder;
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(path), QCryptographicHash::Sha256);
+    return digest.toHex().left(16).toStdString();
+}
+
+int Report(const ChannelReply& reply) {
+    if (reply.Result == ChannelReply::Status::Failed) {
+        PrintError(QString::fromStdString(reply.Text));
+        return 1;
+    }
+    if (!reply.Text.empty())
+        PrintOut(QString::fromStdString(reply.Text) + (reply.Text.back() == '\n' ? "" : "\n"));
+    return 0;
+}
+
+// Sends until answered, while a clock holds the channel but does not listen
+// yet. `stillHeld` says whether to go on; nothing when it is no longer held.
+template <class StillHeld>
+std::optional<int> SendWhileHeld(const ClockChannel& channel, const ChannelRequest& request,
+                                 StillHeld stillHeld) {
+    QElapsedTimer waited;
+    waited.start();
+    std::string problem;
+    while (stillHeld()) {
+        ChannelReply reply;
+        switch (channel.TrySend(request, reply, problem)) {
+        case ClockChannel::Attempt::Answered: return Report(reply);
+        case ClockChannel::Attempt::NoAnswer:
+            PrintError("the clock running for these settings does not answer (" +
+                       QString::fromStdString(problem) + ")");
+            return 1;
+        case ClockChannel::Attempt::NotListening: break;
+        }
+        if (waited.elapsed() > ClockChannel::StartingClockWaitMs) {
+            PrintError("a clock for these settings is starting or ending, and does not answer (" +
+                       QString::fromStdString(problem) + ")");
+            return 1;
+        }
+        QThread::msleep(RetryPauseMs);
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+ClockChannel::ClockChannel(const std::string& settingsFolder) : settingsFolder_(settingsFolder) {
+    const std::string runtime = RuntimeFolder();
+    if (runtime.empty()) return;
+    const std::string base =
+        runtime + (runtime.back() == '/' ? "" : "/") + "tokivu-" + ChannelId(settingsFolder);
+    socketPath_ = base + ".socket";
+    lockPath_ = base + ".lock";
+}
+
+ClockChannel::~ClockChannel() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+bool ClockChannel::Claim() {
+    if (lockFd_ >= 0) return true;
+    if (lockPath_.empty()) {
+        PrintError(
+            "no private folder for the channel to this clock ($XDG_RUNTIME_DIR): later starts "
+            "will not find it");
+        return true;
+    }
+    const int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lockFd_ = fd;
+        return true;
+    }
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (error == EWOULDBLOCK) return false;
+    PrintError(QString::fromStdString("cannot lock " + lockPath_ + ": " + std::strerror(error) +
+                                      "; later starts will not find this clock"));
+    lockPath_.clear();
+    socketPath_.clear();
+    return true;
+}
+
+bool ClockChannel::HeldByAnother() const {
+    if (lockFd_ >= 0 || lockPath_.empty()) return false;
+    const int fd = ::open(lockPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+ClockChannel::Attempt ClockChannel::TrySend(const ChannelRequest& request, ChannelReply& reply,
+                                            std::string& problem) const {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(socketPath_));
+    if (!socket.waitForConnected(ConnectWaitMs)) {
+        problem = socket.errorString().toStdString();
+        return Attempt::NotListening;
+    }
+    const std::string frame = EncodeRequest(request);
+    socket.write(frame.data(), static_cast<qint64>(frame.size()));
+    QElapsedTimer waited;
+    waited.start();
+    std::string received;
+    for (;;) {
+        const QByteArray bytes = socket.readAll();
+        received.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        const ReceivedFrame first = FirstFrame(received);
+        if (first.Is == ReceivedFrame::State::Complete) {
+            if (const std::optional<ChannelReply> decoded = DecodeReply(first.Payload)) {
+                reply = *decoded;
+                return Attempt::Answered;
+            }
+            problem = "its reply is not one this program understands";
+            return Attempt::NoAnswer;
+        }
+        const int left = ReplyWaitMs - static_cast<int>(waited.elapsed());
+        if (first.Is == ReceivedFrame::State::TooLarge || socket.state() != QLocalSocket::ConnectedState ||
+            left <= 0 || !socket.waitForReadyRead(left)) {
+            problem = socket.state() == QLocalSocket::ConnectedState ? "no reply in time"
+                                                                     : "it closed the connection";
+            if (first.Is == ReceivedFrame::State::TooLarge) problem = "its reply is too long";
+            return Attempt::NoAnswer;
+        }
+    }
+}
+
+std::optional<int> BecomeClockOrSend(ClockChannel& channel, const ChannelRequest& request) {
+    // Each try claims first: a clock that ended meanwhile leaves its place to this start.
+    return SendWhileHeld(channel, request, [&] { return !channel.Claim(); });
+}
+
+int SendToClock(ClockChannel& channel, const ChannelRequest& request) {
+    if (std::optional<int> status = SendWhileHeld(channel, request, [&] { return channel.HeldByAnother(); }))
+        return *status;
+    PrintError("no clock is running for these settings");
+    return 1;
+}
+
+}  // namespace tokivu
