@@ -83,8 +83,11 @@ QString WhereFilesAreLookedFor() {
                "A character clock in a hexagon window.\n\n"
                "Settings file: %1%2\n"
                "Alarm sound:   %1%3 (the built-in alarm when there is none)\n"
-               "Both live beside the program when %2 is there or that folder is writable,\n"
-               "otherwise in $XDG_CONFIG_HOME/tokivu/ (by default ~/.config/tokivu/).\n\n"
+               "An installed program keeps both in $XDG_CONFIG_HOME/tokivu/ (by default\n"
+               "~/.config/tokivu/), whoever runs it. A copy run from its own folder keeps them\n"
+               "beside itself when that folder is writable or holds a %2 of the user's.\n\n"
+               "One clock per settings folder: while it runs, a later start brings it to the\n"
+               "front and exits with status 0.\n\n"
                "Zoom 1 to 4 (every pixel a square block): Ctrl + wheel over the clock, or + and -.\n"
                "The first start picks it from the screen (2 from about 168 dpi, 3 from about\n"
                "264 dpi); once changed it is kept in the settings file as zoom=N.")

@@ -4,11 +4,15 @@
 namespace tokivu {
 
 // Where Tokivu.ini and Tokivu.wav live. A copy run from its own folder keeps
-// them beside itself (portable use); an installed one, whose folder the user
-// cannot write, keeps them in the user's configuration folder.
+// them beside itself (portable use); an installed one keeps them in the
+// user's configuration folder, whoever runs it, root included, so that it
+// writes nothing beside itself. Installed: the program sits in the layout an
+// install gives it (its desktop entry in ../share/applications), or in a
+// folder the user may not write that holds no Tokivu.ini of theirs.
 struct SettingsPlaceFacts {
     std::string ExeDir;         // with a trailing '/'
-    bool SettingsBesideExe;     // Tokivu.ini already exists there
+    bool InstalledLayout;       // ExeDir/../share/applications holds the clock's desktop entry
+    bool UsersSettingsBeside;   // a Tokivu.ini there that the user owns or may write
     bool ExeDirWritable;        // the user may create files there
     std::string XdgConfigHome;  // $XDG_CONFIG_HOME as set (may be empty)
     std::string Home;           // $HOME as set (may be empty)

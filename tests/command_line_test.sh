@@ -37,10 +37,25 @@ check_help() {  # what, expected folder, environment...
 }
 check_help "installed" "$HOME/.config/tokivu/"
 check_help "XDG_CONFIG_HOME" "$TMP/cfg/tokivu/" XDG_CONFIG_HOME="$TMP/cfg"
-chmod 755 "$BIN"
 touch "$BIN/Tokivu.ini"
-check_help "settings beside the program" "$BIN/"
+chmod 644 "$BIN/Tokivu.ini"
+if [ "$(id -u)" -eq 0 ]; then
+  # Someone else's file that the user may not write is not theirs to use.
+  check_help "someone else's settings beside the program" "$HOME/.config/tokivu/"
+  chown 65534:65534 "$BIN/Tokivu.ini"
+fi
+check_help "the user's settings beside the program" "$BIN/"
+# Installed (its desktop entry in ../share/applications): never beside itself,
+# not even where the user may write.
+mkdir -p "$TMP/share/applications"
+touch "$TMP/share/applications/io.github.tokivu.Clock.desktop"
+check_help "installed, the user's settings beside the program" "$HOME/.config/tokivu/"
+chmod 755 "$BIN"
 rm "$BIN/Tokivu.ini"
+[ "$(id -u)" -eq 0 ] && chown 65534:65534 "$BIN"
+check_help "installed in a folder the user may write" "$HOME/.config/tokivu/"
+chown "$(id -u):$(id -g)" "$BIN"
+rm -r "$TMP/share"
 chmod 555 "$BIN"
 
 out=$(tokivu --version) || fail "--version did not exit 0"

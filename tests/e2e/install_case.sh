@@ -68,3 +68,25 @@ case_95_installed_clock_keeps_its_settings_in_the_config_folder() {
   stop_clock
   [ "$(cat "$settings")" = "$expected" ] || fail "the settings were not read back: $(tr '\n' ' ' <"$settings")"
 }
+
+# Installed where the user may write (root's /usr/bin, a prefix in HOME), run
+# by the runner itself: still nothing beside the program, and a Tokivu.ini
+# found there (an old clock's, or another user's) is not used.
+case_96_installed_clock_writes_nothing_beside_itself_where_it_may() {
+  local prefix="$E2E_TMP/installed-writable" home="$E2E_TMP/writable-home"
+  cmake --install "$(dirname "$TOKIVU")" --prefix "$prefix" >"$E2E_TMP/install-writable.log"
+  mkdir -p "$home"
+  printf '[Tokivu]\nsound=0\nx_=300\ny_=200\n' >"$prefix/bin/Tokivu.ini"
+  [ "$(id -u)" -ne 0 ] || chown 65534:65534 "$prefix/bin/Tokivu.ini"
+  env -u XDG_CONFIG_HOME HOME="$home" "$prefix/bin/tokivu" >"$E2E_TMP/installed-writable.log" 2>&1 &
+  CLOCK_PID=$!
+  E2E_PIDS+=("$CLOCK_PID")
+  wait_for_window || fail "the installed clock did not appear" || return 1
+  read -r x y < <(window_pos)
+  note "window at $x,$y"
+  [ "$x,$y" != "300,200" ] || fail "the Tokivu.ini beside the installed program was read"
+  stop_clock
+  [ -f "$home/.config/tokivu/Tokivu.ini" ] || fail "no settings in $home/.config/tokivu"
+  [ "$(ls -A "$prefix/bin" | tr '\n' ' ')" = "Tokivu.ini tokivu " ] || fail "written beside the program: $(ls -A "$prefix/bin")"
+  [ "$(cat "$prefix/bin/Tokivu.ini")" = $'[Tokivu]\nsound=0\nx_=300\ny_=200' ] || fail "the Tokivu.ini beside it was changed"
+}
