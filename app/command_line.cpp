@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstdio>
 
 #include "app/application_id.h"
 #include "app/raise_command.h"
@@ -40,6 +41,15 @@ QString ExecValue(const QString& program) {
     return '"' + quoted + '"';
 }
 
+// The program's path as a TryExec value: a plain string of the desktop entry
+// rules, so that a session skips the entry once the program is gone.
+QString TryExecValue(QString program) {
+    return program.replace('\\', QStringLiteral("\\\\"))
+        .replace('\n', QStringLiteral("\\n"))
+        .replace('\t', QStringLiteral("\\t"))
+        .replace('\r', QStringLiteral("\\r"));
+}
+
 int SetAutostart(bool on) {
     const QString path = AutostartEntryPath();
     if (!path.startsWith('/')) {
@@ -55,18 +65,19 @@ int SetAutostart(bool on) {
         return 0;
     }
     MakeUserFolder(QFileInfo(path).path().toStdString());
+    const QString program = QCoreApplication::applicationFilePath();
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(
-            QStringLiteral("[Desktop Entry]\n"
-                           "Type=Application\n"
-                           "Name=PUVELIchan Clock\n"
-                           "Comment=A character clock in a hexagon window\n"
-                           "Exec=%1\n"
-                           "Icon=%2\n"
-                           "Terminal=false\n")
-                .arg(ExecValue(QCoreApplication::applicationFilePath()), QString::fromLatin1(ApplicationId))
-                .toUtf8());
+        file.write(QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Name=PUVELIchan Clock\n"
+                                  "Comment=A character clock in a hexagon window\n"
+                                  "Exec=%1\n"
+                                  "TryExec=%2\n"
+                                  "Icon=%3\n"
+                                  "Terminal=false\n")
+                       .arg(ExecValue(program), TryExecValue(program), QString::fromLatin1(ApplicationId))
+                       .toUtf8());
     }
     if (!file.commit()) {
         PrintError("cannot write " + path + ": " + file.errorString());
@@ -74,6 +85,26 @@ int SetAutostart(bool on) {
     }
     PrintOut("The clock starts with the session: " + path + "\n");
     return 0;
+}
+
+// The error, and the usual pointer to the help, as command-line tools give them.
+int RefuseArguments(const QString& error) {
+    PrintError(error);
+    std::fputs("Try 'tokivu --help' for more information.\n", stderr);
+    return ExitBadArguments;
+}
+
+// The parser names an unknown option without its dashes: name it as typed.
+QString ParserError(const QCommandLineParser& parser, const QStringList& arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) return parser.errorText();
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--")) break;
+        const QString typed = argument.section('=', 0, 0);
+        const QString name = typed.mid(typed.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (typed.startsWith('-') && name == unknown.first()) return "unknown option '" + typed + "'";
+    }
+    return "unknown option '--" + unknown.first() + "'";
 }
 
 QString WhereFilesAreLookedFor() {
@@ -87,7 +118,9 @@ QString WhereFilesAreLookedFor() {
                "~/.config/tokivu/), whoever runs it. A copy run from its own folder keeps them\n"
                "beside itself when that folder is writable or holds a %2 of the user's.\n\n"
                "One clock per settings folder: while it runs, a later start brings it to the\n"
-               "front and exits with status 0.\n\n"
+               "front and exits with status 0. Without a display to show the clock on (no\n"
+               "DISPLAY or WAYLAND_DISPLAY, or one that cannot be reached) it says so in one\n"
+               "line and exits with status 1.\n\n"
                "Zoom 1 to 4 (every pixel a square block): Ctrl + wheel over the clock, or + and -.\n"
                "The first start picks it from the screen (2 from about 168 dpi, 3 from about\n"
                "264 dpi); once changed it is kept in the settings file as zoom=N.")
@@ -123,14 +156,10 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     session.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(session);
 
-    if (!parser.parse(QCoreApplication::arguments())) {
-        PrintError(parser.errorText());
-        return ExitBadArguments;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        PrintError("unexpected argument '" + parser.positionalArguments().first() + "'");
-        return ExitBadArguments;
-    }
+    const QStringList arguments = QCoreApplication::arguments();
+    if (!parser.parse(arguments)) return RefuseArguments(ParserError(parser, arguments));
+    if (!parser.positionalArguments().isEmpty())
+        return RefuseArguments("unexpected argument '" + parser.positionalArguments().first() + "'");
     if (parser.isSet(help)) {
         PrintOut(parser.helpText());
         return 0;
@@ -141,10 +170,8 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     }
     if (parser.isSet(autostart)) {
         const QString value = parser.value(autostart);
-        if (value != QLatin1String("on") && value != QLatin1String("off")) {
-            PrintError("--autostart takes on or off, not '" + value + "'");
-            return ExitBadArguments;
-        }
+        if (value != QLatin1String("on") && value != QLatin1String("off"))
+            return RefuseArguments("--autostart takes on or off, not '" + value + "'");
         return SetAutostart(value == QLatin1String("on"));
     }
     // One clock per settings folder: a later start brings the running one to the front.

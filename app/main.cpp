@@ -8,6 +8,7 @@
 #include "app/channel_server.h"
 #include "app/clock_window.h"
 #include "app/command_line.h"
+#include "app/display_check.h"
 #include "app/error_box.h"
 #include "app/raise_command.h"
 #include "app/screen_pixels.h"
@@ -44,7 +45,9 @@ int main(int argc, char* argv[]) {
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
 
     tokivu::UseScreenPixels();
+    std::optional<tokivu::DisplayCheck> displayCheck(std::in_place);
     QApplication app(argc, argv);
+    displayCheck.reset();
     QApplication::setApplicationName(QString::fromLatin1(tokivu::ApplicationTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(tokivu::ApplicationId));
 

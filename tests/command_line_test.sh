@@ -68,6 +68,8 @@ entry="$HOME/.config/autostart/io.github.tokivu.Clock.desktop"
 tokivu --autostart on >/dev/null || fail "--autostart on did not exit 0"
 [ -f "$entry" ] || fail "--autostart on wrote no $entry"
 grep -qx "Exec=$BIN/tokivu" "$entry" || fail "the autostart entry does not start $BIN/tokivu"
+# A session skips the entry once the program is gone.
+grep -qx "TryExec=$BIN/tokivu" "$entry" || fail "the autostart entry has no TryExec=$BIN/tokivu"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "the autostart entry is not a valid desktop entry"
 fi
@@ -78,8 +80,10 @@ XDG_CONFIG_HOME="$TMP/cfg" "${as_user[@]}" "$BIN/tokivu" --autostart on >/dev/nu
 [ -f "$TMP/cfg/autostart/io.github.tokivu.Clock.desktop" ] || fail "--autostart on ignored XDG_CONFIG_HOME"
 rm -rf "$TMP/cfg/autostart" "$HOME/.config"
 
-# What it refuses: one line naming it, status 2, nothing written.
-for args in "--frobnicate" "--autostart maybe" "--autostart" "stray" "--autostart on --frobnicate"; do
+# What it refuses: one line naming it as typed and the usual pointer to the
+# help, status 2, nothing written.
+for args in "--frobnicate" "-frobnicate" "--frobnicate=1" "--autostart maybe" "--autostart" "stray" \
+  "--autostart on --frobnicate"; do
   set +e
   # shellcheck disable=SC2086
   tokivu $args >"$TMP/out" 2>"$TMP/err"
@@ -87,11 +91,25 @@ for args in "--frobnicate" "--autostart maybe" "--autostart" "stray" "--autostar
   set -e
   [ "$status" -eq 2 ] || fail "'$args' exited $status, not 2"
   [ ! -s "$TMP/out" ] || fail "'$args' printed on stdout: $(cat "$TMP/out")"
-  [ "$(wc -l <"$TMP/err")" -eq 1 ] || fail "'$args' did not give one line of error: $(cat "$TMP/err")"
-  word=${args##* }; word=${word#--}
-  grep -qF -- "$word" "$TMP/err" || fail "'$args': the error does not name '$word': $(cat "$TMP/err")"
+  [ "$(wc -l <"$TMP/err")" -eq 2 ] && [ "$(sed -n 2p "$TMP/err")" = "Try 'tokivu --help' for more information." ] \
+    || fail "'$args' did not give one line of error and the pointer to the help: $(cat "$TMP/err")"
+  word=${args##* }; word=${word%=*}
+  head -1 "$TMP/err" | grep -qF -- "'$word'" || fail "'$args': the error does not name '$word': $(cat "$TMP/err")"
 done
 [ -z "$(ls -A "$HOME")" ] || fail "a refused command line wrote into HOME: $(ls -A "$HOME")"
+
+# No display to show the clock on: one line saying so and status 1, not
+# Qt's abort, whatever the reason.
+mkdir -m 700 "$TMP/runtime"
+[ "$(id -u)" -ne 0 ] || chown 65534:65534 "$TMP/runtime"
+for display in "" "DISPLAY=:7999" "WAYLAND_DISPLAY=tokivu-none" "WAYLAND_DISPLAY=tokivu-none QT_QPA_PLATFORM=wayland"; do
+  status=0
+  # shellcheck disable=SC2086
+  env XDG_RUNTIME_DIR="$TMP/runtime" $display "${as_user[@]}" "$BIN/tokivu" >"$TMP/out" 2>"$TMP/err" || status=$?
+  [ "$status" -eq 1 ] || fail "without a display (${display:-nothing set}) the clock exited $status, not 1"
+  [ "$(wc -l <"$TMP/err")" -eq 1 ] && grep -q "no display to show the clock on" "$TMP/err" \
+    || fail "without a display (${display:-nothing set}) it did not say so in one line: $(cat "$TMP/err")"
+done
 
 [ "$failures" -eq 0 ] && echo "command line: all checks passed"
 exit "$((failures > 0))"
