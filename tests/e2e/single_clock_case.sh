@@ -6,7 +6,7 @@
 
 # The clocks running from $CLOCK_DIR, and their visible windows.
 clock_processes() { pgrep -fc "^$CLOCK_DIR/tokivu\$" || true; }
-clock_windows() { xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | wc -l; }
+clock_windows() { { xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null || true; } | wc -l; }
 
 own_runtime_folder() {
   export XDG_RUNTIME_DIR="$E2E_TMP/runtime-$1"
@@ -28,7 +28,7 @@ case_24_a_second_start_brings_the_running_clock_to_the_front() {
   xmessage -geometry 400x300+0+0 "in front of the clock" >/dev/null 2>&1 &
   local other_pid=$! other=""
   E2E_PIDS+=("$other_pid")
-  for _ in $(seq 100); do other=$(xdotool search --name '^xmessage$' | head -1); [ -n "$other" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -1 || true); [ -n "$other" ] && break; sleep 0.1; done
   xdotool windowactivate --sync "$other"
   [ "$(active_window)" = "$(printf '0x%x' "$other")" ] || fail "the other window did not get the focus"
 
