@@ -32,7 +32,8 @@ Generate everything:
     Renders DIR/pose1..7.svg and DIR/panel.svg (with DIR/face.svg's shared parts
     and DIR/dither.txt's pairs), quantises each picture to its colour table
     (scenes and face frames then cleaned: outline steps cut, lone pixels gone,
-    DIR/pixels/X<n>.txt laid over), prints each scene's isolated pixels, and
+    shade borders dithered, DIR/pixels/*.txt laid over), prints each scene's
+    isolated pixels, and
     writes X1..X16.bmp, A11..A74.bmp, Z.bmp, PBC0.wav and PBC1.wav into --out,
     and the desktop icons (icons/icon-16.png .. icon-256.png, icons/icon.svg).
     A pose file that does not exist yet is skipped with a warning.
