@@ -141,7 +141,9 @@ void ClockWindow::SaveAfterChange() {
     } catch (const SettingsWriteError& e) {
         if (saveFailureReported_) return;
         saveFailureReported_ = true;
-        ReportError(e.what());
+        // Not inside the click that caused it: the panel closes and the clock
+        // ticks on while the box is open.
+        ShowErrorOver(*this, e.what());
     }
 }
 

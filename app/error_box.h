@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace tokivu {
 
 inline constexpr const char* ApplicationTitle = "PUVELIchan Clock";
@@ -12,6 +14,9 @@ inline constexpr const char* ApplicationTitle = "PUVELIchan Clock";
 using ErrorReporter = std::function<void(const std::string& message)>;
 void SetErrorReporter(ErrorReporter reporter);
 void ReportError(const std::string& message);
+// The same box over the given window, but without waiting for it: the window
+// goes on (the clock ticks) while the box is open. Tests replace it too.
+void ShowErrorOver(QWidget& window, const std::string& message);
 
 // Runs one event handler; an error ends it at the failing step, is shown,
 // and the program carries on.

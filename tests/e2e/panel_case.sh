@@ -86,3 +86,42 @@ case_80_end_saves_and_the_next_start_reads_it_back() {
   [ "$x2,$y2" = "$x1,$y1" ] || fail "the saved position was not read back"
   stop_clock
 }
+
+# A save that fails after a panel click: the panel closes, the clock ticks on
+# while the error box is open, and a second failing save opens no second box.
+case_79_a_failing_save_after_a_panel_click_leaves_the_clock_running() {
+  start_clock failing_save $'[Tokivu]\nsound=0\nanaMode=0\n' || return 1
+  rm "$CLOCK_DIR/Tokivu.ini"
+  mkdir "$CLOCK_DIR/Tokivu.ini"   # a folder in its place: no file can be written there
+  click_at 40 90 3                # panel
+  click_at 110 30 3               # SOUND: a change, saved at once
+  local boxes="" shot
+  for _ in $(seq 50); do
+    boxes=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | grep -vx "$CLOCK_WID" || true)
+    [ -n "$boxes" ] && break
+    sleep 0.1
+  done
+  [ -n "$boxes" ] || fail "no error box appeared" || return 1
+  # It opens over the clock: out of the way of the next clicks.
+  xdotool windowmove "$boxes" 500 400
+  # The read-outs go on changing: the panel is gone and the clock runs.
+  sleep 0.5
+  import -window "$CLOCK_WID" "$E2E_TMP/failing-1.png" 2>/dev/null
+  sleep 1.5
+  import -window "$CLOCK_WID" "$E2E_TMP/failing-2.png" 2>/dev/null
+  shot=$(compare -metric AE "$E2E_TMP/failing-1.png" "$E2E_TMP/failing-2.png" null: 2>&1 || true)
+  note "pixels changed over 1.5 s with the box open: $shot"
+  [ "${shot%% *}" != 0 ] || fail "the clock stood still while the box was open" || return 1
+  click_at 40 90 3                # panel
+  click_at 128 153 3              # COLOR arrow: another failing save
+  sleep 0.5
+  boxes=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | grep -vxc "$CLOCK_WID" || true)
+  [ "$boxes" = 1 ] || fail "$boxes error boxes: the failure was not reported once" || return 1
+  # END still ends the program, the open box with it, and saves.
+  rmdir "$CLOCK_DIR/Tokivu.ini"
+  click_at 40 90 3
+  click_at 115 12 3
+  wait_clock_exit || return 1
+  grep -qx "sound=1" "$CLOCK_DIR/Tokivu.ini" && grep -qx "color=0" "$CLOCK_DIR/Tokivu.ini" ||
+    fail "END did not save both changes: $(cat "$CLOCK_DIR/Tokivu.ini")"
+}
