@@ -1,5 +1,6 @@
 #include "app/error_box.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace tokivu {
@@ -8,6 +9,13 @@ namespace {
 ErrorReporter& Reporter() {
     static ErrorReporter reporter;
     return reporter;
+}
+
+// The clock's window while it is on screen; none once it is hidden at the end.
+QWidget* ShownWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !qobject_cast<QMessageBox*>(window)) return window;
+    return nullptr;
 }
 }  // namespace
 
@@ -18,8 +26,12 @@ void ReportError(const std::string& message) {
         Reporter()(message);
         return;
     }
-    QMessageBox::critical(nullptr, QString::fromLatin1(ApplicationTitle), QString::fromStdString(message),
-                          QMessageBox::Ok);
+    // Over the clock, which stays above other windows: kept above too and
+    // placed on its window, inside the screen.
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
+                    QString::fromStdString(message), QMessageBox::Ok, ShownWindow());
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 void ShowErrorOver(QWidget& window, const std::string& message) {

@@ -14,6 +14,7 @@
 #include "app/screen_pixels.h"
 #include "app/scripted_run.h"
 #include "app/stop_signals.h"
+#include "app/window_icon.h"
 
 namespace {
 // The exit status when the settings could not be saved at the end.
@@ -66,6 +67,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.SaveAfterChange(); });
     tokivu::RunHandler([&] { window.Start(); });
+    tokivu::SetWindowIcon(window);
     tokivu::ChannelCommands commands;
     tokivu::RegisterRaise(commands, window);
     tokivu::ChannelServer channelServer(channel->SocketPath(), commands);

@@ -1,0 +1,64 @@
+# What a user sees around the clock: its icon in taskbars and window
+# switchers, and an error box that is not hidden under it.
+
+case_27_the_window_has_the_clocks_icon_at_each_size() {
+  start_clock icon "$QUIET_SETTINGS"
+  xprop -id "$CLOCK_WID" -notype 32c _NET_WM_ICON >"$E2E_TMP/icon.txt"
+  python3 - "$E2E_TMP/icon.txt" "$RESOURCES/icons" <<'PY' || fail "the window's icon is not the clock's at its sizes"
+import subprocess, sys
+
+text = open(sys.argv[1]).read()
+if "=" not in text:
+    sys.exit("no _NET_WM_ICON: " + text.strip())
+values = [int(v) for v in text.split("=", 1)[1].replace(",", " ").split()]
+sizes, pos = [], 0
+while pos < len(values):
+    w, h = values[pos], values[pos + 1]
+    pixels = values[pos + 2:pos + 2 + w * h]
+    pos += 2 + w * h
+    sizes.append(w)
+    rgba = subprocess.run(["convert", f"{sys.argv[2]}/icon-{w}.png", "-depth", "8", "rgba:-"],
+                          check=True, capture_output=True).stdout
+    for i, argb in enumerate(pixels):
+        r, g, b, a = rgba[4 * i:4 * i + 4]
+        if argb >> 24 != a or (a and (argb >> 16 & 255, argb >> 8 & 255, argb & 255) != (r, g, b)):
+            sys.exit(f"the {w} px icon differs from icon-{w}.png at pixel {i}")
+print("  icon sizes:", sizes)
+if sizes != [16, 32, 48, 64, 128, 256]:
+    sys.exit("not every size of the icon")
+PY
+  stop_clock
+}
+
+# A save that fails while the clock runs (its settings file became a folder)
+# shows a box: above the clock, which stays above other windows, and whole on
+# the screen although the clock sits in the screen's corner.
+case_28_an_error_box_shows_above_the_running_clock_whole() {
+  start_clock error-box "$QUIET_SETTINGS"
+  rm "$CLOCK_DIR/Tokivu.ini"
+  mkdir "$CLOCK_DIR/Tokivu.ini"
+  key c   # the wandering colour: a change saved at once
+  local box=""
+  for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | grep -vx "$CLOCK_WID" | head -1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no error box appeared" || return 1
+  sleep 0.5
+  local stacking clock_at box_at
+  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//; s/,/ /g')
+  clock_at=$(tr ' ' '\n' <<<"$stacking" | grep -n . | grep -i "$(printf '0x%x$' "$CLOCK_WID")" | cut -d: -f1)
+  box_at=$(tr ' ' '\n' <<<"$stacking" | grep -n . | grep -i "$(printf '0x%x$' "$box")" | cut -d: -f1)
+  note "stacking bottom to top: $stacking; clock $clock_at, box $box_at"
+  [ -n "$box_at" ] && [ "$box_at" -gt "$clock_at" ] || fail "the error box is under the clock"
+  read -r x y w h < <(xwininfo -id "$box" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+  note "box at $x,$y, $w x $h"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1024 ] && [ $((y + h)) -le 768 ] || fail "the error box is not whole on the screen"
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  for _ in $(seq 50); do xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || break; sleep 0.1; done
+  ! xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || fail "Return did not close the error box"
+  kill -0 "$CLOCK_PID" || fail "the clock did not carry on after the box"
+  kill -KILL "$CLOCK_PID"
+}
