@@ -45,6 +45,22 @@ KEYS = ["Return", "BackSpace", "space", "c", "F4", "F5", "plus", "minus", "KP_Ad
 HELD_KEYS = ["Left", "Right", "Up", "Down", "Shift_L"]
 
 
+# The window's shape, in frame pixels. Input on the corners outside it goes
+# to the desktop beneath, where the window manager's own menus and desktop
+# switching would take over.
+HEXAGON = [(47, 0), (142, 0), (189, 81), (141, 163), (48, 163), (0, 81)]
+
+
+def inside_hexagon(x, y, margin=3):
+    """Whether a frame point lies inside the hexagon, `margin` pixels from its edges."""
+    for (x1, y1), (x2, y2) in zip(HEXAGON, HEXAGON[1:] + HEXAGON[:1]):
+        # Clockwise on screen: inside lies to the right of every edge.
+        cross = (x2 - x1) * (y - y1) - (y2 - y1) * (x - x1)
+        if cross < margin * ((x2 - x1) ** 2 + (y2 - y1) ** 2) ** 0.5:
+            return False
+    return True
+
+
 def run(*args):
     return subprocess.run(args, capture_output=True, text=True, check=False).stdout
 
@@ -130,7 +146,8 @@ class Storm:
                          [30, 12, 4, 22, 8, 10, 4, 10])[0]
         if kind in ("click", "tap_left", "side", "wheel"):
             x, y = r.randrange(FRAME_W), r.randrange(FRAME_H)
-            while kind == "click" and END_ZONE[0] <= x <= END_ZONE[2] and END_ZONE[1] <= y <= END_ZONE[3]:
+            while not inside_hexagon(x, y) or (
+                    kind == "click" and END_ZONE[0] <= x <= END_ZONE[2] and END_ZONE[1] <= y <= END_ZONE[3]):
                 x, y = r.randrange(FRAME_W), r.randrange(FRAME_H)
             event = {"kind": kind, "x": x, "y": y}
             if kind == "click":
