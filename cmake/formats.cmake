@@ -7,6 +7,7 @@ set(TOKIVU_FORMATS_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
 add_library(tokivu_formats STATIC
   ${TOKIVU_FORMATS_ROOT}/media/regular_file.cpp
   ${TOKIVU_FORMATS_ROOT}/media/wave_file.cpp
+  ${TOKIVU_FORMATS_ROOT}/media/pcm_samples.cpp
   ${TOKIVU_FORMATS_ROOT}/app/ini_number.cpp
   ${TOKIVU_FORMATS_ROOT}/app/ini_file.cpp
   ${TOKIVU_FORMATS_ROOT}/app/settings_file.cpp

@@ -35,11 +35,20 @@ le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
 le32() { printf '%s%s' "$(le16 $(($1 & 65535)))" "$(le16 $((($1 >> 16) & 65535)))"; }
 
 # wave_seed FOLDER NAME TAG CHANNELS RATE BITS DATA_BYTES [EXTRA_CHUNK_BYTES]
+# A TAG of ext1 or ext3 is WAVE_FORMAT_EXTENSIBLE around PCM or float, with
+# the usual speakers for that many channels.
 wave_seed() {
   local dir=$1 name=$2 tag=$3 ch=$4 rate=$5 bits=$6 n=$7 extra=${8:-}
   local align=$((ch * bits / 8))
-  local fmt data pad="" body size
-  fmt="fmt $(le32 16)$(le16 "$tag")$(le16 "$ch")$(le32 "$rate")$(le32 $((rate * align)))$(le16 $align)$(le16 "$bits")"
+  local fmt data pad="" body size head
+  head="$(le16 "$ch")$(le32 "$rate")$(le32 $((rate * align)))$(le16 $align)$(le16 "$bits")"
+  case $tag in
+    ext*)
+      fmt="fmt $(le32 40)$(le16 65534)$head$(le16 22)$(le16 "$bits")$(le32 $(((1 << ch) - 1)))"
+      fmt+="$(le16 "${tag#ext}")\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71"
+      ;;
+    *) fmt="fmt $(le32 16)$(le16 "$tag")$head" ;;
+  esac
   data="data$(le32 "$n")$(head -c "$n" /dev/zero | tr '\0' '\200' | od -An -v -tx1 | tr -d ' \n' | sed 's/../\\x&/g')"
   ((n % 2)) && pad='\x00'
   body="WAVE${extra}${fmt}${data}${pad}"
@@ -56,6 +65,11 @@ wave_seeds() {
   wave_seed "$dir" s16_mono_44100 1 1 44100 16 64 "LIST$(le32 3)abc\x00"
   wave_seed "$dir" s16_stereo_48000 1 2 48000 16 64
   wave_seed "$dir" s16_mono_8000 1 1 8000 16 20
+  wave_seed "$dir" s24_stereo_96000 1 2 96000 24 60
+  wave_seed "$dir" s32_mono_192000 1 1 192000 32 64
+  wave_seed "$dir" f32_stereo_44100 3 2 44100 32 64
+  wave_seed "$dir" ext_s24_six_48000 ext1 6 48000 24 72
+  wave_seed "$dir" ext_f32_eight_48000 ext3 8 48000 32 64
   printf 'RIFF\xff\xff\xff\xffWAVEdata\xff\xff\xff\xff' >"$dir/huge_sizes"
   printf 'RIFF\x04\x00\x00\x00WAVE' >"$dir/header_only"
   for f in "$root"/resources/PBC*.wav; do

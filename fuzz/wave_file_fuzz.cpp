@@ -2,6 +2,7 @@
 // put next to the clock.
 #include <cstddef>
 #include <cstdint>
+#include <bit>
 #include <span>
 
 #include "media/wave_file.h"
@@ -15,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What the player relies on.
     const PcmFormat& f = wave->Format;
-    if (f.Channels < 1 || f.Channels > 2 || f.SampleRate < 8000 || f.SampleRate > 48000 ||
-        wave->Samples.empty() || wave->Samples.size() % f.BytesPerFrame() != 0 || wave->Samples.size() > size)
+    if (f.Channels < 1 || f.Channels > MaxWaveChannels || f.SampleRate < MinWaveRate ||
+        f.SampleRate > MaxWaveRate || f.BytesPerFrame() == 0 || wave->Samples.empty() ||
+        wave->Samples.size() % f.BytesPerFrame() != 0 || wave->Samples.size() > size)
         __builtin_trap();
+    // A mask, when kept, names one speaker per channel.
+    if (f.ChannelMask != 0 && std::popcount(f.ChannelMask) != f.Channels) __builtin_trap();
     return 0;
 }

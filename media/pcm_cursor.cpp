@@ -1,30 +1,33 @@
 #include "media/pcm_cursor.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tokivu {
 
 size_t PcmCursor::Fill(uint8_t* out, size_t size) {
-    if (!samples_ || samples_->empty()) return 0;
-    const size_t length = samples_->size();
+    if (Finished()) return 0;
+    const uint64_t length = samples_->Size();
     size_t copied = 0;
     while (copied < size) {
         if (position_ == length) {
             if (!loop_) break;
             position_ = 0;
         }
-        const size_t n = std::min(size - copied, length - position_);
-        std::memcpy(out + copied, samples_->data() + position_, n);
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(size - copied, length - position_));
+        const size_t n = samples_->CopyAt(position_, out + copied, wanted);
         copied += n;
         position_ += n;
+        if (n < wanted) {
+            failed_ = true;
+            break;
+        }
     }
     return copied;
 }
 
 bool PcmCursor::Finished() const {
-    if (!samples_ || samples_->empty()) return true;
-    return !loop_ && position_ == samples_->size();
+    if (!samples_ || samples_->Size() == 0 || failed_) return true;
+    return !loop_ && position_ == samples_->Size();
 }
 
 }  // namespace tokivu

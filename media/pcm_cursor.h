@@ -2,7 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+
+#include "media/pcm_samples.h"
 
 namespace tokivu {
 
@@ -10,22 +11,26 @@ namespace tokivu {
 // or endlessly with the end joined straight to the start.
 class PcmCursor {
 public:
-    using Samples = std::shared_ptr<const std::vector<uint8_t>>;
+    using Samples = std::shared_ptr<const PcmSamples>;
 
     PcmCursor() = default;
     PcmCursor(Samples samples, bool loop) : samples_(std::move(samples)), loop_(loop) {}
 
     // Copies the next bytes into out, at most size of them; a loop always
     // fills out, a one-shot stops at its end. Returns how many were copied.
+    // Samples that can no longer be had (a file cut short while it plays)
+    // end the sound.
     size_t Fill(uint8_t* out, size_t size);
-    // Whether nothing is left to hand out: a one-shot past its end, or no sound.
+    // Whether nothing is left to hand out: a one-shot past its end, a sound
+    // whose samples failed, or no sound.
     bool Finished() const;
     bool Looping() const { return loop_; }
 
 private:
     Samples samples_;
     bool loop_ = false;
-    size_t position_ = 0;
+    bool failed_ = false;
+    uint64_t position_ = 0;
 };
 
 }  // namespace tokivu

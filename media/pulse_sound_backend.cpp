@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <variant>
@@ -28,11 +29,41 @@ pa_sample_spec ToPulse(const PcmFormat& format) {
     switch (format.Type) {
     case SampleType::UInt8: samples.format = PA_SAMPLE_U8; break;
     case SampleType::Int16: samples.format = PA_SAMPLE_S16LE; break;
+    case SampleType::Int24: samples.format = PA_SAMPLE_S24LE; break;
+    case SampleType::Int32: samples.format = PA_SAMPLE_S32LE; break;
+    case SampleType::Float32: samples.format = PA_SAMPLE_FLOAT32LE; break;
     }
     samples.rate = format.SampleRate;
     samples.channels = static_cast<uint8_t>(format.Channels);
     return samples;
 }
+
+// The speakers of WAVE_FORMAT_EXTENSIBLE's channel mask, bit by bit.
+constexpr pa_channel_position_t SpeakerOfMaskBit[] = {
+    PA_CHANNEL_POSITION_FRONT_LEFT,     PA_CHANNEL_POSITION_FRONT_RIGHT,
+    PA_CHANNEL_POSITION_FRONT_CENTER,   PA_CHANNEL_POSITION_LFE,
+    PA_CHANNEL_POSITION_REAR_LEFT,      PA_CHANNEL_POSITION_REAR_RIGHT,
+    PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER, PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER,
+    PA_CHANNEL_POSITION_REAR_CENTER,    PA_CHANNEL_POSITION_SIDE_LEFT,
+    PA_CHANNEL_POSITION_SIDE_RIGHT,     PA_CHANNEL_POSITION_TOP_CENTER,
+    PA_CHANNEL_POSITION_TOP_FRONT_LEFT, PA_CHANNEL_POSITION_TOP_FRONT_CENTER,
+    PA_CHANNEL_POSITION_TOP_FRONT_RIGHT, PA_CHANNEL_POSITION_TOP_REAR_LEFT,
+    PA_CHANNEL_POSITION_TOP_REAR_CENTER, PA_CHANNEL_POSITION_TOP_REAR_RIGHT,
+};
+
+// The file's own speakers when its mask names them all, otherwise the order
+// WAVE files use for that many channels.
+pa_channel_map ChannelMapOf(const PcmFormat& format) {
+    pa_channel_map map;
+    pa_channel_map_init_extend(&map, static_cast<unsigned>(format.Channels), PA_CHANNEL_MAP_WAVEEX);
+    if (format.ChannelMask == 0 || format.ChannelMask >> std::size(SpeakerOfMaskBit) != 0) return map;
+    unsigned channel = 0;
+    for (unsigned bit = 0; bit < std::size(SpeakerOfMaskBit) && channel < map.channels; ++bit)
+        if (format.ChannelMask & (1u << bit)) map.map[channel++] = SpeakerOfMaskBit[bit];
+    return map;
+}
+
+const char* RoleName(SoundRole role) { return role == SoundRole::Alarm ? "alarm" : "event"; }
 
 // Holds the library's lock for a scope: every call into the context or the
 // stream from outside the library's thread needs it.
@@ -62,7 +93,8 @@ std::string LocalSocketPath() {
 
 }  // namespace
 
-PulseSoundBackend::PulseSoundBackend() : localSocket_(LocalSocketPath()) {
+PulseSoundBackend::PulseSoundBackend(Identity identity)
+    : identity_(std::move(identity)), localSocket_(LocalSocketPath()) {
     loop_ = pa_threaded_mainloop_new();
     if (!loop_) return;
     if (pa_threaded_mainloop_start(loop_) < 0) {
@@ -75,6 +107,7 @@ PulseSoundBackend::PulseSoundBackend() : localSocket_(LocalSocketPath()) {
 }
 
 PulseSoundBackend::~PulseSoundBackend() {
+    reader_.reset();  // its last result may still come in, and needs the loop
     if (!loop_) return;
     {
         Locked lock(loop_);
@@ -92,11 +125,11 @@ PulseSoundBackend::~PulseSoundBackend() {
     pa_threaded_mainloop_free(loop_);
 }
 
-void PulseSoundBackend::PlayOnce(const SoundSource& sound) { Request(Prepare(sound), false); }
+void PulseSoundBackend::PlayOnce(const SoundSource& sound) { Request(sound, false); }
 
-void PulseSoundBackend::Loop(const SoundSource& sound) { Request(Prepare(sound), true); }
+void PulseSoundBackend::Loop(const SoundSource& sound) { Request(sound, true); }
 
-void PulseSoundBackend::Stop() { Request(std::nullopt, false); }
+void PulseSoundBackend::Stop() { Request({}, false); }
 
 bool PulseSoundBackend::Connected() const {
     Locked lock(loop_);
@@ -108,36 +141,72 @@ bool PulseSoundBackend::Streaming() const {
     return stream_ != nullptr;
 }
 
-std::optional<PulseSoundBackend::Pcm> PulseSoundBackend::Prepare(const SoundSource& sound) {
-    if (sound.Image) {
-        auto entry = std::find_if(cache_.begin(), cache_.end(),
-                                  [&](const CacheEntry& e) { return e.Image == sound.Image; });
-        if (entry == cache_.end()) {
-            if (cache_.size() == CacheEntries) cache_.erase(cache_.begin());
-            CacheEntry fresh{sound.Image, std::nullopt};
-            WaveResult wave = ParseWave(*sound.Image);
-            if (auto* parsed = std::get_if<WaveFile>(&wave))
-                fresh.Sound = Pcm{parsed->Format,
-                                  std::make_shared<const std::vector<uint8_t>>(std::move(parsed->Samples))};
-            cache_.push_back(std::move(fresh));
-            entry = cache_.end() - 1;
-        }
-        return entry->Sound;
+std::optional<PulseSoundBackend::Pcm> PulseSoundBackend::Prepare(const SoundImage& image, SoundRole role) {
+    if (!image) return std::nullopt;
+    auto entry =
+        std::find_if(cache_.begin(), cache_.end(), [&](const CacheEntry& e) { return e.Image == image; });
+    if (entry == cache_.end()) {
+        if (cache_.size() == CacheEntries) cache_.erase(cache_.begin());
+        CacheEntry fresh{image, std::nullopt};
+        WaveResult wave = ParseWave(*image);
+        if (auto* parsed = std::get_if<WaveFile>(&wave))
+            fresh.Sound = Pcm{parsed->Format, std::make_shared<const PcmInMemory>(std::move(parsed->Samples))};
+        cache_.push_back(std::move(fresh));
+        entry = cache_.end() - 1;
     }
-    if (sound.Path.empty()) return std::nullopt;
-    // The file is read anew each time: the user may have replaced it.
-    WaveResult wave = ReadWaveFile(sound.Path);
-    if (auto* error = std::get_if<WaveError>(&wave)) {
-        qWarning("Sound %s not played: %s", sound.Path.c_str(), Describe(*error));
-        return std::nullopt;
-    }
-    WaveFile& parsed = std::get<WaveFile>(wave);
-    return Pcm{parsed.Format, std::make_shared<const std::vector<uint8_t>>(std::move(parsed.Samples))};
+    std::optional<Pcm> sound = entry->Sound;
+    if (sound) sound->Role = role;
+    return sound;
 }
 
-void PulseSoundBackend::Request(std::optional<Pcm> sound, bool loop) {
+void PulseSoundBackend::Request(const SoundSource& sound, bool loop) {
     if (!loop_) return;
-    Locked lock(loop_);
+    if (sound.Path.empty()) {
+        std::optional<Pcm> pcm = Prepare(sound.Image, sound.Role);
+        Locked lock(loop_);
+        ++ticket_;
+        Begin(std::move(pcm), loop);
+        return;
+    }
+    // The file is read anew each time (the user may have replaced it), away
+    // from the caller: what played stops now, the file's sound starts when
+    // it is read.
+    std::optional<Pcm> fallback = Prepare(sound.Fallback, sound.Role);
+    uint64_t ticket;
+    {
+        Locked lock(loop_);
+        ticket = ++ticket_;
+        Begin(std::nullopt, false);
+        pendingFile_ = PendingFile{std::move(fallback), loop, sound.Role};
+    }
+    if (!reader_)
+        reader_ = std::make_unique<BackgroundWaveReader>(
+            [this](uint64_t t, const std::string& path, BackgroundWaveReader::Result result) {
+                OnFileRead(t, path, std::move(result));
+            });
+    reader_->Read(sound.Path, ticket);
+}
+
+void PulseSoundBackend::OnFileRead(uint64_t ticket, const std::string& path, BackgroundWaveReader::Result result) {
+    const WaveError* error = std::get_if<WaveError>(&result);
+    {
+        Locked lock(loop_);
+        if (ticket != ticket_) return;  // another request came meanwhile
+        PendingFile pending = std::exchange(pendingFile_, {});
+        if (error) {
+            Begin(std::move(pending.Fallback), pending.Loop);
+        } else {
+            WaveSound& sound = std::get<WaveSound>(result);
+            Begin(Pcm{sound.Format, std::move(sound.Samples), pending.Role}, pending.Loop);
+        }
+    }
+    // No file is no trouble: the fallback is what was asked for then.
+    if (!error || *error == WaveError::NotAFile) return;
+    qWarning("Sound %s not played: %s", path.c_str(), Describe(*error));
+    ReportUnplayable(path, Describe(*error));
+}
+
+void PulseSoundBackend::Begin(std::optional<Pcm> sound, bool loop) {
     CloseStream();
     wanted_ = std::move(sound);
     wantedLoops_ = loop;
@@ -161,7 +230,10 @@ void PulseSoundBackend::StartWanted() {
 
 void PulseSoundBackend::Connect() {
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
-    context_ = pa_context_new(api, "PUVELIchan Clock");
+    pa_proplist* about = pa_proplist_new();
+    if (!identity_.IconName.empty()) pa_proplist_sets(about, PA_PROP_APPLICATION_ICON_NAME, identity_.IconName.c_str());
+    context_ = pa_context_new_with_proplist(api, identity_.Name.empty() ? "tokivu" : identity_.Name.c_str(), about);
+    pa_proplist_free(about);
     if (!context_) return;  // out of memory: silence for good
     pa_context_set_state_callback(
         context_, [](pa_context*, void* self) { static_cast<PulseSoundBackend*>(self)->OnContextState(); },
@@ -269,7 +341,16 @@ void PulseSoundBackend::Retry() {
 void PulseSoundBackend::OpenStream() {
     const pa_sample_spec samples = ToPulse(playing_->Format);
     if (!pa_sample_spec_valid(&samples)) return;
-    stream_ = pa_stream_new(context_, "Clock sounds", &samples, nullptr);
+    const pa_channel_map speakers = ChannelMapOf(playing_->Format);
+    // The volume controls list the stream under the program's name and icon,
+    // and may treat an alarm apart from other sounds.
+    pa_proplist* about = pa_proplist_new();
+    if (!identity_.Name.empty()) pa_proplist_sets(about, PA_PROP_APPLICATION_NAME, identity_.Name.c_str());
+    if (!identity_.IconName.empty()) pa_proplist_sets(about, PA_PROP_APPLICATION_ICON_NAME, identity_.IconName.c_str());
+    pa_proplist_sets(about, PA_PROP_MEDIA_ROLE, RoleName(playing_->Role));
+    stream_ = pa_stream_new_with_proplist(context_, playing_->Role == SoundRole::Alarm ? "Alarm" : "Clock sounds",
+                                          &samples, &speakers, about);
+    pa_proplist_free(about);
     if (!stream_) return;
     pa_stream_set_state_callback(
         stream_, [](pa_stream*, void* self) { static_cast<PulseSoundBackend*>(self)->OnStreamState(); },
@@ -290,7 +371,9 @@ void PulseSoundBackend::OpenStream() {
 
 void PulseSoundBackend::CloseStream() {
     CancelTimer(close_);
+    // The samples go with the stream: a stopped alarm keeps no memory.
     playing_.reset();
+    cursor_ = PcmCursor();
     pa_stream* stream = std::exchange(stream_, nullptr);
     if (!stream) return;
     pa_stream_set_write_callback(stream, nullptr, nullptr);

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "media/background_wave_reader.h"
 #include "media/pcm_cursor.h"
 #include "media/pcm_format.h"
 #include "media/sound_backend.h"
@@ -24,9 +26,17 @@ namespace tokivu {
 // starts when a server answers. It knocks every second at the session's
 // server socket, and tries a full connection every ten seconds for a server
 // it cannot see (a network address, or one named in the client settings).
+// Files are read on a thread of their own; a sound from a file starts when
+// its headers are read, and a long one is read as it plays.
 class PulseSoundBackend final : public SoundBackend {
 public:
-    PulseSoundBackend();
+    // Who plays, as the desktop's volume controls show it.
+    struct Identity {
+        std::string Name;      // "PUVELIchan Clock"
+        std::string IconName;  // an icon of the desktop's theme
+    };
+
+    explicit PulseSoundBackend(Identity identity = {});
     ~PulseSoundBackend() override;
     PulseSoundBackend(const PulseSoundBackend&) = delete;
     PulseSoundBackend& operator=(const PulseSoundBackend&) = delete;
@@ -53,14 +63,26 @@ private:
     struct Pcm {
         PcmFormat Format;
         PcmCursor::Samples Samples;
+        SoundRole Role = SoundRole::Event;
     };
     struct CacheEntry {
         SoundImage Image;
         std::optional<Pcm> Sound;  // none: the image is not a sound we play
     };
+    // What a file's request plays once the file is read.
+    struct PendingFile {
+        std::optional<Pcm> Fallback;
+        bool Loop = false;
+        SoundRole Role = SoundRole::Event;
+    };
 
-    std::optional<Pcm> Prepare(const SoundSource& sound);
-    void Request(std::optional<Pcm> sound, bool loop);
+    // A built-in image, decoded once.
+    std::optional<Pcm> Prepare(const SoundImage& image, SoundRole role);
+    void Request(const SoundSource& sound, bool loop);
+    // Replaces what plays; with the lock held.
+    void Begin(std::optional<Pcm> sound, bool loop);
+    // On the reader's thread.
+    void OnFileRead(uint64_t ticket, const std::string& path, BackgroundWaveReader::Result result);
 
     // On the library's thread, or with its lock held.
     void Connect();
@@ -84,6 +106,7 @@ private:
     void ScheduleClose(uint64_t ms);
     void CancelTimer(pa_time_event*& event);
 
+    const Identity identity_;
     const std::string localSocket_;
     int attemptsSkipped_ = 0;
     pa_threaded_mainloop* loop_ = nullptr;
@@ -96,8 +119,11 @@ private:
     std::optional<Pcm> playing_;      // the sound in the open stream
     PcmCursor cursor_;                // where the open stream's writing is
     bool lost_ = false;               // the server went away; said once
+    uint64_t ticket_ = 0;             // counts requests: a file read for an older one is dropped
+    PendingFile pendingFile_;         // for the request of that ticket
 
     std::vector<CacheEntry> cache_;  // the built-in sounds, decoded; the caller's thread only
+    std::unique_ptr<BackgroundWaveReader> reader_;  // made at the first file; the caller's thread
 };
 
 }  // namespace tokivu

@@ -9,27 +9,27 @@
 
 namespace tokivu {
 
-namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
+        fd_ = other.Release();
     }
-    int Get() const { return fd_; }
+    return *this;
+}
 
-private:
-    int fd_;
-};
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
-}  // namespace
+int UniqueFd::Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
 
-RegularFile ReadRegularFile(const std::string& path, uint64_t limit) {
-    RegularFile file;
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+OpenedFile OpenRegularFile(const std::string& path, uint64_t limit) {
+    OpenedFile file;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0) {
         file.error = errno;
         // A socket cannot be opened at all; say what it is rather than ENXIO.
@@ -52,11 +52,27 @@ RegularFile ReadRegularFile(const std::string& path, uint64_t limit) {
         return file;
     }
     file.permissions = info.st_mode & 07777;
+    file.size = static_cast<uint64_t>(info.st_size);
     file.status = RegularFile::Status::TooLarge;
-    if (static_cast<uint64_t>(info.st_size) > limit) return file;
+    if (file.size > limit) return file;
+    file.status = RegularFile::Status::Read;
+    file.fd = std::move(fd);
+    return file;
+}
+
+RegularFile ReadRegularFile(const std::string& path, uint64_t limit) {
+    RegularFile file;
+    OpenedFile opened = OpenRegularFile(path, limit);
+    file.status = opened.status;
+    file.error = opened.error;
+    file.type = opened.type;
+    file.permissions = opened.permissions;
+    if (opened.status != RegularFile::Status::Read) return file;
+    const UniqueFd& fd = opened.fd;
+    file.status = RegularFile::Status::TooLarge;
 
     // The file may grow while it is read; one byte over the limit is enough to tell.
-    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::string bytes(static_cast<std::size_t>(opened.size) + 1, '\0');
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size()) {

@@ -1,8 +1,6 @@
 #include "media/sound_cues.h"
 
 #include <QFile>
-#include <filesystem>
-#include <system_error>
 
 #include "media/resource_error.h"
 
@@ -26,14 +24,10 @@ void SoundCues::PlayTicking() {
 }
 
 void SoundCues::PlayAlarm() {
-    // Looked up anew every time: the user may drop the file in while the clock runs.
-    const std::string path = AlarmPath();
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) {
-        backend_.Loop(SoundSource::File(path));
-    } else {
-        backend_.Loop(BuiltIn(ClickSound));
-    }
+    // Looked for anew every time (the user may drop the file in while the
+    // clock runs), and read by the back end away from the window: without a
+    // file, or with one that cannot be played, the built-in alarm rings.
+    backend_.Loop(SoundSource::File(AlarmPath(), Slot(ClickSound), SoundRole::Alarm));
 }
 
 void SoundCues::StopSound() { backend_.Stop(); }

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "media/pcm_format.h"
+#include "media/pcm_samples.h"
 
 namespace tokivu {
 
@@ -28,9 +31,31 @@ enum class WaveError : uint8_t {
     NoSamples,    // not even one whole frame
 };
 
+// Why, in words a notification can show ("it is not PCM").
 const char* Describe(WaveError error);
 
-// A decoded sound: whole frames only, at least one.
+// What the sound server is given: 1 to 8 channels, 8000 to 192000 Hz.
+inline constexpr uint16_t MaxWaveChannels = 8;
+inline constexpr uint32_t MinWaveRate = 8000;
+inline constexpr uint32_t MaxWaveRate = 192000;
+
+// Where a WAVE image keeps its samples: whole frames only, at least one.
+struct WaveLayout {
+    PcmFormat Format;
+    uint64_t DataOffset = 0;
+    uint64_t DataBytes = 0;
+};
+
+// Reads size bytes at offset into out; false if they cannot be had.
+using WaveReader = std::function<bool(uint64_t offset, size_t size, uint8_t* out)>;
+
+// Finds the format and the samples of a RIFF WAVE image of `size` bytes, read
+// through `read`: PCM of 8 (unsigned), 16, 24 or 32 bits or 32-bit float,
+// plain or WAVE_FORMAT_EXTENSIBLE. Every length is checked against the image,
+// so any input gives a result; only the headers are read.
+std::variant<WaveLayout, WaveError> LocateWave(uint64_t size, const WaveReader& read);
+
+// A decoded sound from memory.
 struct WaveFile {
     PcmFormat Format;
     std::vector<uint8_t> Samples;
@@ -38,15 +63,22 @@ struct WaveFile {
 
 using WaveResult = std::variant<WaveFile, WaveError>;
 
-// The alarm file is outside input; nothing larger is read.
-inline constexpr uint64_t MaxWaveFileBytes = 64ull << 20;
-
-// Reads a RIFF WAVE image: PCM (plain or WAVE_FORMAT_EXTENSIBLE), 8-bit
-// unsigned or 16-bit signed, mono or stereo, 8000-48000 Hz. Every length is
-// checked against the image, so any input gives a result.
 WaveResult ParseWave(std::span<const uint8_t> image);
 
-// Reads a regular file of at most MaxWaveFileBytes and parses it.
-WaveResult ReadWaveFile(const std::string& path);
+// The alarm file is outside input; nothing larger is read.
+inline constexpr uint64_t MaxWaveFileBytes = 64ull << 20;
+// Samples up to this size are read into memory at once; larger ones are read
+// from the open file as they play.
+inline constexpr uint64_t StreamedAboveBytes = 4ull << 20;
+
+// A sound from a file, ready to play.
+struct WaveSound {
+    PcmFormat Format;
+    std::shared_ptr<const PcmSamples> Samples;
+};
+
+// Opens a regular file of at most MaxWaveFileBytes, reads its headers, and
+// holds its samples (in memory, or the open file above StreamedAboveBytes).
+std::variant<WaveSound, WaveError> ReadWaveFile(const std::string& path);
 
 }  // namespace tokivu

@@ -14,12 +14,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "media/sound_cues.h"
+#include "media/wave_file.h"
 
 namespace tokivu {
 namespace {
@@ -70,7 +72,7 @@ protected:
         return path;
     }
     PulseSoundBackend& Backend() {
-        if (!backend_) backend_ = std::make_unique<PulseSoundBackend>();
+        if (!backend_) backend_ = std::make_unique<PulseSoundBackend>(PulseSoundBackend::Identity{"Test Clock", "test-clock-icon"});
         return *backend_;
     }
     bool Connects() {
@@ -255,6 +257,111 @@ TEST_F(PulseSoundBackendTest, BrokenSoundsAreSilenceAndStopWhatPlayed) {
         backend.PlayOnce(sound);
         EXPECT_FALSE(backend.Streaming()) << sound.Path;
     }
+}
+
+// Bytes this thread has read from files and pipes so far.
+uint64_t BytesReadByThisThread() {
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+// How many of this process's open files are the file at path.
+int OpenDescriptorsOf(const std::string& path) {
+    int count = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(fd.path(), error) == path) ++count;
+    }
+    return count;
+}
+
+// A WAVE file of `bytes` in all: 24-bit stereo at 48 kHz of a quiet hum.
+std::string WaveOfSize(uint64_t bytes) {
+    const uint32_t data = static_cast<uint32_t>(bytes - 44) / 6 * 6;
+    std::string w = "RIFF";
+    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>(v >> (8 * i)); };
+    auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) w += static_cast<char>(v >> (8 * i)); };
+    put32(36 + data);
+    w += "WAVEfmt ";
+    put32(16), put16(1), put16(2), put32(48000), put32(48000 * 6), put16(6), put16(24);
+    w += "data";
+    put32(data);
+    w.reserve(w.size() + data);
+    for (uint32_t i = 0; i < data; ++i) w += static_cast<char>(i % 6 == 5 ? (i / 6) % 3 : 0);
+    return w;
+}
+
+TEST_F(PulseSoundBackendTest, AnAlarmFileIsReadAwayFromTheCallerAndLetGoWhenItStops) {
+    if (!HavePulseAudio()) GTEST_SKIP() << "no pulseaudio here";
+    StartServer();
+    ASSERT_TRUE(Connects());
+    PulseSoundBackend& backend = Backend();
+    // Held in memory, and (the largest allowed) read as it plays.
+    for (const uint64_t size : {uint64_t{3} << 20, MaxWaveFileBytes}) {
+        const std::string path = Write("alarm.wav", WaveOfSize(size));
+        backend.Loop(Slot(TickSound));
+        const uint64_t before = BytesReadByThisThread();
+        backend.Loop(SoundSource::File(path, cues_.Slot(ClickSound)));
+        EXPECT_LT(BytesReadByThisThread() - before, 65536u) << "bytes the caller read of a " << size << "-byte file";
+        EXPECT_TRUE(Settle([&] { return backend.Streaming(); })) << size;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        backend.Stop();
+        // Nothing of the file is kept once it stops: not its samples, not the file.
+        EXPECT_EQ(OpenDescriptorsOf(path), 0) << size;
+        EXPECT_FALSE(backend.Streaming());
+    }
+}
+
+TEST_F(PulseSoundBackendTest, AFileThatCannotBePlayedPlaysItsFallbackAndSaysWhy) {
+    if (!HavePulseAudio()) GTEST_SKIP() << "no pulseaudio here";
+    StartServer();
+    ASSERT_TRUE(Connects());
+    std::mutex mutex;
+    std::vector<std::string> told;
+    PulseSoundBackend& backend = Backend();
+    backend.OnUnplayableFile([&](const std::string& path, const std::string& why) {
+        std::lock_guard lock(mutex);
+        told.push_back(std::filesystem::path(path).filename().string() + ": " + why);
+    });
+    std::string adpcm = WaveOfSize(1000);
+    adpcm[20] = 2;
+    const std::string broken = Write("adpcm.wav", adpcm);
+    const std::string missing = dir_.filePath("missing.wav").toStdString();
+    for (const std::string& path : {broken, missing}) {
+        backend.Loop(SoundSource::File(path, cues_.Slot(ClickSound)));
+        EXPECT_TRUE(Settle([&] { return backend.Streaming(); })) << path;
+        backend.Stop();
+    }
+    std::lock_guard lock(mutex);
+    // The missing file is no trouble: the built-in alarm is what is asked for then.
+    EXPECT_EQ(told, std::vector<std::string>{"adpcm.wav: it is not PCM or float"});
+}
+
+TEST_F(PulseSoundBackendTest, VolumeControlsSeeWhoPlaysAndWhatFor) {
+    if (!HavePulseAudio()) GTEST_SKIP() << "no pulseaudio here";
+    StartServer();
+    ASSERT_TRUE(Connects());
+    PulseSoundBackend& backend = Backend();
+    const std::string listing = dir_.filePath("inputs.txt").toStdString();
+    auto streamProperties = [&] {
+        EXPECT_EQ(std::system(("pactl list sink-inputs >" + listing).c_str()), 0);
+        std::ifstream in(listing);
+        std::string all((std::istreambuf_iterator<char>(in)), {});
+        return all;
+    };
+    backend.Loop(Slot(TickSound));
+    std::string seen;
+    Settle([&] { return (seen = streamProperties()).find("media.role") != std::string::npos; });
+    EXPECT_NE(seen.find("media.role = \"event\""), std::string::npos) << seen;
+    EXPECT_NE(seen.find("application.name = \"Test Clock\""), std::string::npos) << seen;
+    EXPECT_NE(seen.find("application.icon_name = \"test-clock-icon\""), std::string::npos) << seen;
+    backend.Loop(SoundSource::BuiltIn(cues_.Slot(ClickSound), SoundRole::Alarm));
+    Settle([&] { return (seen = streamProperties()).find("\"alarm\"") != std::string::npos; });
+    EXPECT_NE(seen.find("media.role = \"alarm\""), std::string::npos) << seen;
 }
 
 }  // namespace

@@ -30,7 +30,6 @@ struct Request {
 
 const Request Ticking{Intent::Loop, "slot 0"};
 const Request Click{Intent::Once, "slot 1"};
-const Request ClickLoop{Intent::Loop, "slot 1"};
 const Request Stop{Intent::Stop, ""};
 
 class SoundCuesTest : public testing::TestWithParam<bool> {
@@ -53,11 +52,15 @@ protected:
         return named;
     }
     std::string Name(const SoundSource& sound) const {
-        if (!sound.Path.empty()) return sound.Path;
+        const std::string role = sound.Role == SoundRole::Alarm ? " as alarm" : "";
+        if (!sound.Path.empty()) return sound.Path + " else " + Name(sound.Fallback) + role;
         if (!sound.Image) return "";
+        return Name(sound.Image) + role;
+    }
+    std::string Name(const SoundImage& image) const {
         for (int i : {TickSound, ClickSound})
-            if (sound.Image == cues_.Slot(i)) return "slot " + std::to_string(i);
-        return "unknown image";
+            if (image && image == cues_.Slot(i)) return "slot " + std::to_string(i);
+        return image ? "unknown image" : "nothing";
     }
     std::vector<Request> TickingIfOn() const {
         return GetParam() ? std::vector{Ticking} : std::vector<Request>{};
@@ -83,16 +86,13 @@ TEST_P(SoundCuesTest, ClickSoundsOnceWhateverTheSoundSetting) {
     EXPECT_EQ(Take(), (std::vector{Click, Click}));
 }
 
-TEST_P(SoundCuesTest, AlarmLoopsTheUsersFileOnlyWhileARegularFileIsThere) {
+TEST_P(SoundCuesTest, AlarmLoopsTheUsersFileWithTheBuiltInAlarmInCaseItCannotBePlayed) {
     CreateWindow();
     Take();
+    // The back end reads the file away from the window, and plays the
+    // built-in alarm when there is none or it is no sound.
     cues_.PlayAlarm();
-    std::ofstream(AlarmFile()) << "not even a sound";  // the back end decides what it is
-    cues_.PlayAlarm();
-    std::filesystem::remove(AlarmFile());
-    std::filesystem::create_directory(AlarmFile());
-    cues_.PlayAlarm();
-    EXPECT_EQ(Take(), (std::vector{ClickLoop, Request{Intent::Loop, AlarmFile()}, ClickLoop}));
+    EXPECT_EQ(Take(), (std::vector{Request{Intent::Loop, AlarmFile() + " else slot 1 as alarm"}}));
 }
 
 TEST_P(SoundCuesTest, StoppingTheAlarmResumesTheTickingOnlyWithSoundOn) {
@@ -168,7 +168,7 @@ TEST_P(SoundCuesSlots, AlarmPathFollowsTheExeDirAndIsNeverCut) {
     exeDir_ = deep + "/";
     std::ofstream(exeDir_ + "Tokivu.wav") << "x";
     cues_.PlayAlarm();
-    EXPECT_EQ(Take(), (std::vector{Request{Intent::Loop, deep + "/Tokivu.wav"}}));
+    EXPECT_EQ(Take(), (std::vector{Request{Intent::Loop, deep + "/Tokivu.wav else slot 1 as alarm"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, SoundCuesSlots, testing::Bool(),

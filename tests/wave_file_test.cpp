@@ -58,11 +58,12 @@ Bytes FmtBody(const Fmt& f) {
 }
 
 // WAVE_FORMAT_EXTENSIBLE around a sub-format tag (1 is PCM, 3 is float).
-Bytes ExtensibleBody(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t subTag) {
+Bytes ExtensibleBody(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t subTag,
+                     std::optional<uint32_t> mask = std::nullopt) {
     Bytes b = FmtBody({0xFFFE, channels, rate, bits, std::nullopt});
     Put16(b, 22);
     Put16(b, bits);
-    Put32(b, channels == 2 ? 3 : 4);
+    Put32(b, mask.value_or(channels == 2 ? 3 : 4));
     Put16(b, subTag);
     const uint8_t tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     b.insert(b.end(), tail, tail + 14);
@@ -136,7 +137,31 @@ std::vector<ValidCase> ValidCases() {
          Bytes(odd.begin(), odd.begin() + 1000)},
         {"ExtensiblePcmS16Stereo",
          Riff({Chunk("fmt ", ExtensibleBody(2, 44100, 16, 1)), Chunk("data", s16)}),
-         {2, 44100, SampleType::Int16},
+         {2, 44100, SampleType::Int16, 3},
+         s16},
+        {"S24Stereo96000",  // what most audio editors save
+         Riff({Chunk("fmt ", FmtBody({.Channels = 2, .Rate = 96000, .Bits = 24})), Chunk("data", s16)}),
+         {2, 96000, SampleType::Int24},
+         Bytes(s16.begin(), s16.begin() + 3996)},
+        {"S32Mono192000",
+         Riff({Chunk("fmt ", FmtBody({.Rate = 192000, .Bits = 32})), Chunk("data", s16)}),
+         {1, 192000, SampleType::Int32},
+         s16},
+        {"FloatStereo48000",
+         Riff({Chunk("fmt ", FmtBody({.Tag = 3, .Channels = 2, .Rate = 48000, .Bits = 32})), Chunk("data", s16)}),
+         {2, 48000, SampleType::Float32},
+         s16},
+        {"ExtensibleFloatMono",
+         Riff({Chunk("fmt ", ExtensibleBody(1, 44100, 32, 3)), Chunk("data", s16)}),
+         {1, 44100, SampleType::Float32, 4},
+         s16},
+        {"ExtensibleS24FiveOneWithItsSpeakers",
+         Riff({Chunk("fmt ", ExtensibleBody(6, 48000, 24, 1, 0x3F)), Chunk("data", s16)}),
+         {6, 48000, SampleType::Int24, 0x3F},
+         Bytes(s16.begin(), s16.begin() + 3996)},
+        {"ExtensibleMaskNotOneSpeakerPerChannelIsTheUsualOrder",
+         Riff({Chunk("fmt ", ExtensibleBody(8, 8000, 16, 1, 0x3)), Chunk("data", s16)}),
+         {8, 8000, SampleType::Int16},
          s16},
         {"LongerFmtChunk",  // cbSize and extra bytes after a plain PCM format
          Riff({Chunk("fmt ",
@@ -206,18 +231,21 @@ std::vector<BrokenCase> BrokenCases() {
         {"DataOneBytePastEnd", Riff({fmt, Chunk("data", Samples(100), 101)}), WaveError::DataPastEnd},
         {"HugeDataSize", Riff({fmt, Chunk("data", Samples(100), 0xFFFFFFFF)}), WaveError::DataPastEnd},
         {"ZeroChannels", withFmt({.Channels = 0, .BlockAlign = 1}), WaveError::BadChannels},
-        {"ThreeChannels", withFmt({.Channels = 3}), WaveError::BadChannels},
-        {"TwentyFourBits", withFmt({.Bits = 24}), WaveError::BadBits},
+        {"NineChannels", withFmt({.Channels = 9}), WaveError::BadChannels},
+        {"TwelveBits", withFmt({.Bits = 12, .BlockAlign = 2}), WaveError::BadBits},
+        {"SixtyFourBits", withFmt({.Bits = 64}), WaveError::BadBits},
         {"ZeroBits", withFmt({.Bits = 0, .BlockAlign = 1}), WaveError::BadBits},
         {"RateTooLow", withFmt({.Rate = 7999}), WaveError::BadRate},
-        {"RateTooHigh", withFmt({.Rate = 96000}), WaveError::BadRate},
+        {"RateTooHigh", withFmt({.Rate = 192001}), WaveError::BadRate},
         {"HugeRate", withFmt({.Rate = 0xFFFFFFFF}), WaveError::BadRate},
         {"BlockAlignMismatch", withFmt({.Channels = 2, .Bits = 16, .BlockAlign = 2}),
          WaveError::BadBlockAlign},
         {"ZeroBlockAlign", withFmt({.BlockAlign = 0}), WaveError::BadBlockAlign},
-        {"Float", withFmt({.Tag = 3, .Bits = 16}), WaveError::NotPcm},
+        {"Float16", withFmt({.Tag = 3, .Bits = 16}), WaveError::BadBits},
+        {"Float64", withFmt({.Tag = 3, .Bits = 64}), WaveError::BadBits},
         {"Adpcm", withFmt({.Tag = 2}), WaveError::NotPcm},
-        {"ExtensibleFloat", Riff({Chunk("fmt ", ExtensibleBody(1, 22050, 16, 3)), data}), WaveError::NotPcm},
+        {"ExtensibleFloat16", Riff({Chunk("fmt ", ExtensibleBody(1, 22050, 16, 3)), data}), WaveError::BadBits},
+        {"ExtensibleAdpcm", Riff({Chunk("fmt ", ExtensibleBody(1, 22050, 16, 2)), data}), WaveError::NotPcm},
         {"FmtTooShort",
          Riff({Chunk("fmt ",
                      [] {
@@ -270,12 +298,62 @@ protected:
     QTemporaryDir dir_;
 };
 
+Bytes AllOf(const PcmSamples& samples) {
+    Bytes all(samples.Size());
+    EXPECT_EQ(samples.CopyAt(0, all.data(), all.size()), all.size());
+    return all;
+}
+
+// What the process holds of its own, in kB.
+long OwnMemoryKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::stol(line.substr(8));
+    return -1;
+}
+
 TEST_F(WaveFileOnDisk, ReadsAValidFile) {
     const Bytes samples = Samples(501);
-    WaveResult result =
-        ReadWaveFile(Write("a.wav", Riff({Chunk("fmt ", FmtBody({})), Chunk("data", samples)})));
-    ASSERT_TRUE(std::holds_alternative<WaveFile>(result));
-    EXPECT_EQ(std::get<WaveFile>(result).Samples, samples);
+    auto result = ReadWaveFile(Write("a.wav", Riff({Chunk("fmt ", FmtBody({})), Chunk("data", samples)})));
+    ASSERT_TRUE(std::holds_alternative<WaveSound>(result));
+    EXPECT_EQ(AllOf(*std::get<WaveSound>(result).Samples), samples);
+}
+
+TEST_F(WaveFileOnDisk, TheLargestFileIsPlayedFromTheFileNotHeldInMemory) {
+    // 64 MiB of float stereo at 192 kHz, less its headers: about 44 s.
+    Bytes head = Riff({Chunk("fmt ", FmtBody({.Tag = 3, .Channels = 2, .Rate = 192000, .Bits = 32})),
+                       Chunk("data", {}, 0)});
+    const uint32_t dataBytes = static_cast<uint32_t>(MaxWaveFileBytes - head.size()) / 8 * 8;
+    head = Riff({Chunk("fmt ", FmtBody({.Tag = 3, .Channels = 2, .Rate = 192000, .Bits = 32})),
+                 Chunk("data", {}, dataBytes)},
+                static_cast<uint32_t>(head.size() - 8 + dataBytes));
+    const std::string path = Write("largest.wav", head);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        const Bytes block = Samples(1 << 20, 9);
+        for (uint32_t left = dataBytes; left > 0;) {
+            const uint32_t n = std::min<uint32_t>(left, static_cast<uint32_t>(block.size()));
+            out.write(reinterpret_cast<const char*>(block.data()), n);
+            left -= n;
+        }
+    }
+    ASSERT_GT(std::filesystem::file_size(path), MaxWaveFileBytes - 8);  // whole frames
+
+    const long before = OwnMemoryKb();
+    auto result = ReadWaveFile(path);
+    const long after = OwnMemoryKb();
+    ASSERT_TRUE(std::holds_alternative<WaveSound>(result)) << Describe(std::get<WaveError>(result));
+    const WaveSound& sound = std::get<WaveSound>(result);
+    EXPECT_EQ(sound.Format, (PcmFormat{2, 192000, SampleType::Float32}));
+    ASSERT_EQ(sound.Samples->Size(), dataBytes);
+    EXPECT_LT(after - before, 4096) << "kB held after reading a 64 MiB file";
+    // Its samples are there all the same, the last ones too.
+    Bytes last(1000);
+    ASSERT_EQ(sound.Samples->CopyAt(dataBytes - 1000, last.data(), last.size()), last.size());
+    const Bytes block = Samples(1 << 20, 9);
+    const size_t at = (dataBytes - 1000) % block.size();
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), block.begin() + static_cast<ptrdiff_t>(at)));
 }
 
 TEST_F(WaveFileOnDisk, RefusesWhatIsNotASmallRegularFile) {
@@ -286,6 +364,7 @@ TEST_F(WaveFileOnDisk, RefusesWhatIsNotASmallRegularFile) {
     const std::string empty = Write("empty.wav", {});
 
     EXPECT_EQ(std::get<WaveError>(ReadWaveFile(PathOf("missing.wav"))), WaveError::NotAFile);
+    EXPECT_EQ(std::get<WaveError>(ReadWaveFile(PathOf("missing/a.wav"))), WaveError::NotAFile);
     EXPECT_EQ(std::get<WaveError>(ReadWaveFile(PathOf("dir.wav"))), WaveError::NotAFile);
     EXPECT_EQ(std::get<WaveError>(ReadWaveFile(PathOf("fifo.wav"))), WaveError::NotAFile);
     EXPECT_EQ(std::get<WaveError>(ReadWaveFile(big)), WaveError::TooLarge);
