@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/application_id.h"
 #include "app/error_box.h"
 #include "app/panel_zones.h"
 #include "app/pointer_buttons.h"
@@ -55,7 +56,9 @@ const QPolygon& ClockWindow::Hexagon() {
 
 ClockWindow::ClockWindow(WindowSeams seams)
     : ExeDir(std::move(seams.ExeDir)),
-      ownSound_(seams.Sound ? nullptr : std::make_unique<PulseSoundBackend>()),
+      ownSound_(seams.Sound ? nullptr
+                            : std::make_unique<PulseSoundBackend>(PulseSoundBackend::Identity{
+                                  ApplicationTitle, ApplicationId})),
       seededByTest_(seams.Random != nullptr),
       cues_(seams.Sound ? *seams.Sound : *ownSound_, ExeDir),
       parts_(cues_, seams.Time ? *seams.Time : ownTime_, seams.Random ? *seams.Random : ownRandom_),

@@ -52,11 +52,13 @@ constexpr pa_channel_position_t SpeakerOfMaskBit[] = {
 };
 
 // The file's own speakers when its mask names them all, otherwise the order
-// WAVE files use for that many channels.
+// WAVE files use for that many channels. One channel is heard from every
+// speaker at full level, whatever speaker it names.
 pa_channel_map ChannelMapOf(const PcmFormat& format) {
     pa_channel_map map;
     pa_channel_map_init_extend(&map, static_cast<unsigned>(format.Channels), PA_CHANNEL_MAP_WAVEEX);
-    if (format.ChannelMask == 0 || format.ChannelMask >> std::size(SpeakerOfMaskBit) != 0) return map;
+    if (format.Channels == 1 || format.ChannelMask == 0 || format.ChannelMask >> std::size(SpeakerOfMaskBit) != 0)
+        return map;
     unsigned channel = 0;
     for (unsigned bit = 0; bit < std::size(SpeakerOfMaskBit) && channel < map.channels; ++bit)
         if (format.ChannelMask & (1u << bit)) map.map[channel++] = SpeakerOfMaskBit[bit];

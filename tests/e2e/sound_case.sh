@@ -113,19 +113,30 @@ case_62_sound_server_going_away_leaves_the_clock_running() {
   ! grep -qiE "segmentation|abort|terminate called" "$CLOCK_DIR/out.log" || fail "$(cat "$CLOCK_DIR/out.log")"
 }
 
-# Writes a WAVE file for the alarm: "tone" is 0.4 s of a 1 kHz sine (a whole
-# number of periods, so that its loop is seamless), 16-bit stereo 44100 Hz with
-# a LIST chunk; "broken" is a header whose data chunk runs past the end.
+# Writes a WAVE file for the alarm: 0.4 s of a 1 kHz sine (a whole number of
+# periods, so that its loop is seamless). "tone" is 16-bit stereo 44100 Hz
+# with a LIST chunk; "tone24" 24-bit stereo 48000 Hz; "float" 32-bit float
+# mono 96000 Hz in WAVE_FORMAT_EXTENSIBLE; "broken" the first with a data
+# chunk that runs past the end.
 write_alarm_wave() {
   python3 - "$1" "$2" <<'EOF'
 import math, struct, sys
 path, kind = sys.argv[1], sys.argv[2]
-rate, channels = 44100, 2
-frames = b''.join(struct.pack('<hh', v, v) for v in
-                  (int(20000 * math.sin(2 * math.pi * 1000 * i / rate)) for i in range(int(rate * 0.4))))
-fmt = struct.pack('<HHIIHH', 1, channels, rate, rate * 4, 4, 16)
-size = len(frames) if kind == 'tone' else len(frames) + 1000
-body = b'WAVE' + b'LIST' + struct.pack('<I', 3) + b'abc\0' + b'fmt ' + struct.pack('<I', 16) + fmt
+rate, channels, bits, tag = {'tone24': (48000, 2, 24, 1), 'float': (96000, 1, 32, 3)}.get(kind, (44100, 2, 16, 1))
+def sample(v):
+    if tag == 3: return struct.pack('<f', v)
+    n = int(v * (2 ** (bits - 1) - 1))
+    return n.to_bytes(bits // 8, 'little', signed=True)
+wave = [0.6 * math.sin(2 * math.pi * 1000 * i / rate) for i in range(int(rate * 0.4))]
+frames = b''.join(sample(v) * channels for v in wave)
+align = channels * bits // 8
+if tag == 3:
+    guid = struct.pack('<H', 3) + bytes([0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71])
+    fmt = struct.pack('<HHIIHHHHI', 0xFFFE, channels, rate, rate * align, align, bits, 22, bits, 4) + guid
+else:
+    fmt = struct.pack('<HHIIHH', 1, channels, rate, rate * align, align, bits)
+size = len(frames) + (1000 if kind == 'broken' else 0)
+body = b'WAVE' + b'LIST' + struct.pack('<I', 3) + b'abc\0' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt
 body += b'data' + struct.pack('<I', size) + frames
 open(path, 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
 EOF
@@ -137,19 +148,10 @@ start_test_countdown() {
   click_at 116 52 3
 }
 
-case_63_sound_alarm_loops_the_users_file() {
-  start_clock alarm_file "$SOUND_ON_SETTINGS"
-  write_alarm_wave "$CLOCK_DIR/Tokivu.wav" tone
-  start_recording "$E2E_TMP/alarm_file.raw"
-  start_test_countdown
-  sleep 9.5          # the countdown ends on a second's turn: 5 to 6 s
-  click_at 40 90 3   # stops the alarm
-  sleep 1
-  stop_recording
-  stop_clock
-  # The longest loud stretch (the bell's click is short): at least 2 s of the
-  # 1 kHz tone, never a 5 ms stretch without it (the loop's join is seamless).
-  python3 - "$E2E_TMP/alarm_file.raw" <<'EOF' || fail "the alarm did not loop the user's file"
+# Fails unless the recording $1 holds a stretch of at least 2 s of the 1 kHz
+# tone without a 5 ms gap (the loop's join is seamless).
+expect_seamless_tone() {
+  python3 - "$1" <<'EOF'
 import sys
 d = open(sys.argv[1], 'rb').read()
 rate = 22050
@@ -171,40 +173,69 @@ sys.exit(0 if len(span) >= 2 * rate and abs(freq - 1000) < 50 and not quiet else
 EOF
 }
 
-case_64_sound_broken_alarm_file_is_a_silent_alarm() {
-  start_clock alarm_broken "$SOUND_ON_SETTINGS"
-  write_alarm_wave "$CLOCK_DIR/Tokivu.wav" broken
-  start_recording "$E2E_TMP/alarm_broken.raw"
-  sleep 1
+# Rings the test countdown with the alarm file of kind $1 and records it into
+# $2, then stops it with a click.
+ring_with_file() {
+  write_alarm_wave "$CLOCK_DIR/Tokivu.wav" "$1"
+  start_recording "$2"
   start_test_countdown
-  sleep 9.5
-  kill -0 "$CLOCK_PID" 2>/dev/null || fail "the clock ended at the alarm"
-  click_at 40 90 3   # stops the silent alarm; the ticking comes back
-  sleep 2.5
+  sleep 9.5          # the countdown ends on a second's turn: 5 to 6 s
+  click_at 40 90 3   # stops the alarm, and opens the panel
+  click_at 40 90 3   # closes it
+  sleep 1
+  stop_recording
+}
+
+case_63_sound_alarm_loops_the_users_file() {
+  start_clock alarm_file "$SOUND_ON_SETTINGS"
+  write_alarm_wave "$CLOCK_DIR/Tokivu.wav" tone
+  start_recording "$E2E_TMP/alarm_file.raw"
+  start_test_countdown
+  sleep 7.5
+  # The volume controls list the alarm under the clock's name and icon.
+  local inputs
+  inputs=$(pactl list sink-inputs)
+  sleep 2
+  click_at 40 90 3   # stops the alarm
+  sleep 1
   stop_recording
   stop_clock
-  # Ticks, the bell's click (cut short by the ticking), a silence of the
-  # alarm's length (the ticking stopped, nothing replaced it), then ticks
-  # again; nothing loud but that click.
-  python3 - "$E2E_TMP/alarm_broken.raw" <<'EOF' || fail "the broken file did not give a silent alarm"
+  expect_seamless_tone "$E2E_TMP/alarm_file.raw" || fail "the alarm did not loop the user's file"
+  grep -q 'application.name = "PUVELIchan Clock"' <<<"$inputs" || fail "no application name: $inputs"
+  grep -q 'application.icon_name = "io.github.tokivu.Clock"' <<<"$inputs" || fail "no icon name: $inputs"
+  grep -q 'media.role = "alarm"' <<<"$inputs" || fail "the alarm's stream is not an alarm: $inputs"
+}
+
+case_63_sound_alarm_files_of_24_bits_and_float_are_heard() {
+  start_clock alarm_formats "$SOUND_ON_SETTINGS"
+  ring_with_file tone24 "$E2E_TMP/alarm_24.raw"
+  expect_seamless_tone "$E2E_TMP/alarm_24.raw" || fail "the 24-bit file was not heard"
+  ring_with_file float "$E2E_TMP/alarm_float.raw"
+  expect_seamless_tone "$E2E_TMP/alarm_float.raw" || fail "the float file was not heard"
+  stop_clock
+}
+
+case_64_sound_broken_alarm_file_rings_the_built_in_alarm() {
+  start_clock alarm_broken "$SOUND_ON_SETTINGS"
+  ring_with_file broken "$E2E_TMP/alarm_broken.raw"
+  kill -0 "$CLOCK_PID" 2>/dev/null || fail "the clock ended at the alarm"
+  stop_clock
+  grep -q "Tokivu.wav not played: its data chunk runs past the end" "$CLOCK_DIR/out.log" ||
+    fail "the reason was not given: $(cat "$CLOCK_DIR/out.log")"
+  # The built-in alarm is the click looped: full-scale hits again and again
+  # for seconds, where a silent alarm would leave only the bell's one click.
+  python3 - "$E2E_TMP/alarm_broken.raw" <<'EOF' || fail "the broken file did not ring the built-in alarm"
 import sys
 d = open(sys.argv[1], 'rb').read()
 rate = 22050
-amp = [abs(b - 128) for b in d]
-peak = max(amp, default=0)
-onsets, last = [], None
-for i, a in enumerate(amp):
-    if a >= 12:
-        if last is None or i - last > rate // 5:
-            onsets.append(i / rate)
-        last = i
-gaps = [(b - a, a) for a, b in zip(onsets, onsets[1:])]
-longest = max(gaps, default=(0, 0))
-loud = [i / rate for i, a in enumerate(amp) if a >= 40]
-click = loud[-1] - loud[0] if loud else 0
-print("  bell click heard for %.3f s, %d ticks, longest silence %.2f s from %.2f s" % (click, len(onsets), *longest))
-after = [o for o in onsets if o > longest[1] + longest[0] - 0.01]
-sys.exit(0 if click <= 0.35 and longest[0] >= 2.0 and len(after) >= 2 else 1)
+loud = [k for k, b in enumerate(d) if abs(b - 128) >= 100]
+runs, begin = [], loud[0] if loud else 0
+for a, b in zip(loud, loud[1:] + [None]):
+    if b is None or b - a > rate * 35 // 100:
+        runs.append(a - begin); begin = b
+longest = max(runs, default=0) / rate
+print("  full-scale hits for %.2f s on end" % longest)
+sys.exit(0 if longest >= 2 else 1)
 EOF
 }
 
