@@ -91,7 +91,7 @@ ClockWindow::~ClockWindow() {
 
 void ClockWindow::SaveWhenMoveEnds() {
     if (closing_ || pos() == savedPosition_) return;
-    if (PointerButtonHeld(*this)) {
+    if (PointerButtonHeld(*this).value_or(false)) {
         moveEndTimer_.start();
         return;
     }
@@ -400,6 +400,10 @@ void ClockWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void ClockWindow::BeginMove(QMouseEvent* event) {
+    // A press let go before it is handled (a quick tap on a busy machine)
+    // moves nothing: a window manager asked to move the window then would
+    // have it follow the pointer until the next release of the button.
+    if (PointerButtonHeld(*this) == false) return;
     if (windowHandle() && windowHandle()->startSystemMove()) return;
     // No window manager to move us: follow the mouse ourselves.
     dragging_ = true;

@@ -42,6 +42,29 @@ case_20_left_drag_moves_and_the_position_is_saved() {
     || fail "the new position was not saved: $(cat "$CLOCK_DIR/Tokivu.ini")"
 }
 
+# A left tap the clock handles only after its release (the clock held up by a
+# busy machine): the window stays put instead of following the pointer.
+case_21_a_tap_handled_after_its_release_moves_nothing() {
+  start_clock late_tap "$QUIET_SETTINGS"
+  local x0 y0 x1 y1 i
+  read -r x0 y0 < <(window_pos)
+  xdotool mousemove $((x0 + 94)) $((y0 + 81))
+  sleep 0.2
+  kill -STOP "$CLOCK_PID"
+  xdotool mousedown 1 mouseup 1
+  kill -CONT "$CLOCK_PID"
+  sleep 0.5
+  for i in 1 2 3 4 5; do
+    xdotool mousemove $((x0 + 94 + 30 * i)) $((y0 + 81 + 20 * i))
+    sleep 0.1
+  done
+  sleep 0.5
+  read -r x1 y1 < <(window_pos)
+  note "at $x0,$y0 before, $x1,$y1 after the pointer moved away"
+  [ "$x1 $y1" = "$x0 $y0" ] || fail "the window followed the pointer after the tap"
+  stop_clock
+}
+
 case_30_scene_keys() {
   start_clock keys "$QUIET_SETTINGS"
   read -r wx wy < <(window_pos)

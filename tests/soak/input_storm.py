@@ -137,6 +137,7 @@ class Storm:
         self.clock, self.log, self.rng = clock, log, rng
         self.baseline = None
         self.count = 0
+        self.last_geometry = None
 
     # Events: each is a dict that perform() sends; positions are relative to
     # the window at the time, in frame pixels, so that a replay lands alike.
@@ -243,6 +244,7 @@ class Storm:
             wrong.append("the window's thread did not wake for %.1f s" % (now - older[-1][0]))
         c.wakes = older[-1:] + [w for w in c.wakes if now - w[0] < WAKE_WINDOW_S] + [(now, wakes)]
         g = c.geometry()
+        self.last_geometry = g
         if g is None or not g["viewable"]:
             wrong.append("the window is not on screen: %r" % g)
         else:
@@ -273,7 +275,8 @@ class Storm:
         self.log.flush()
         self.perform(event)
         wrong, usage = self.check()
-        self.log.write(json.dumps({"n": self.count, "seen": usage, "wrong": wrong}) + "\n")
+        self.log.write(json.dumps({"n": self.count, "seen": usage, "window": self.last_geometry, "wrong": wrong})
+                       + "\n")
         if warming and usage:
             self.baseline = {k: max(v, (self.baseline or {}).get(k, 0)) for k, v in usage.items()}
         if wrong:
