@@ -248,6 +248,11 @@ void ClockWindow::OnCommandReleased(Command command) {
         ChangeZoomBy(command == Command::ZoomIn ? 1 : -1);
         return;
     }
+    if (command == Command::ClosePanel) {
+        // Closes it as a click beside its zones does; the next tick draws the clock over it.
+        if (Core().PanelShown()) Core().SetPanelShown(false);
+        return;
+    }
     if (Core().PanelShown()) return;
     SceneView& scenes = Core().Scenes();
     switch (command) {
@@ -267,6 +272,7 @@ void ClockWindow::OnCommandReleased(Command command) {
     case Command::CutCountdownToThreeSeconds: Core().Countdown().CutToThreeSeconds(); break;
     case Command::ZoomIn:
     case Command::ZoomOut:
+    case Command::ClosePanel:
     case Command::None: break;
     }
 }

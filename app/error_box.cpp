@@ -46,6 +46,8 @@ void ShowErrorOver(QWidget& window, const std::string& message) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setWindowModality(Qt::NonModal);
+    // Above the clock, which stays above other windows, whatever the window manager does with a child.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->show();
 }
 

@@ -12,7 +12,7 @@ struct KeyBinding {
     Command What;
 };
 
-constexpr std::array<KeyBinding, 16> KeyTable{{
+constexpr std::array<KeyBinding, 17> KeyTable{{
     {Qt::Key_Return, Command::NextScene},
     {Qt::Key_Enter, Command::NextScene},  // keypad
     {Qt::Key_Backspace, Command::PreviousScene},
@@ -29,6 +29,7 @@ constexpr std::array<KeyBinding, 16> KeyTable{{
     {Qt::Key_Plus, Command::ZoomIn},   // main keyboard with Shift, or keypad
     {Qt::Key_Equal, Command::ZoomIn},  // the same key without Shift
     {Qt::Key_Minus, Command::ZoomOut},
+    {Qt::Key_Escape, Command::ClosePanel},
 }};
 
 // X11 sends Ctrl+Break as the keysym Break, which Qt passes on as key 0.

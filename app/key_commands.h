@@ -21,6 +21,7 @@ enum class Command {
     CutCountdownToThreeSeconds,
     ZoomIn,
     ZoomOut,
+    ClosePanel,  // as Escape closes any popup
 };
 
 // The command of a key, or None for a key the clock does not use.

@@ -33,6 +33,7 @@ TEST(CommandForKey, AsX11SendsThem) {
         {"F4", Qt::Key_F4, Qt::NoModifier, 70, 0xffc1, Command::CutCountdownToSeconds},
         {"F5", Qt::Key_F5, Qt::NoModifier, 71, 0xffc2, Command::CutCountdownToThreeSeconds},
         {"Space", Qt::Key_Space, Qt::NoModifier, 65, 0x20, Command::GoHome},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, 9, 0xff1b, Command::ClosePanel},
         {"A", Qt::Key_A, Qt::NoModifier, 38, 0x61, Command::None},
     };
     for (const Case& c : cases) {

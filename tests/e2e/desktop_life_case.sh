@@ -1,5 +1,6 @@
 # What a user sees around the clock: its icon in taskbars and window
-# switchers, and an error box that is not hidden under it.
+# switchers, an error box that is not hidden under it, and Escape closing the
+# panel as it closes any popup.
 
 case_27_the_window_has_the_clocks_icon_at_each_size() {
   start_clock icon "$QUIET_SETTINGS"
@@ -61,4 +62,20 @@ case_28_an_error_box_shows_above_the_running_clock_whole() {
   ! xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || fail "Return did not close the error box"
   kill -0 "$CLOCK_PID" || fail "the clock did not carry on after the box"
   kill -KILL "$CLOCK_PID"
+}
+
+case_29_escape_closes_the_panel() {
+  start_clock escape "$QUIET_SETTINGS"
+  read -r wx wy < <(window_pos)
+  local share
+  click_at 40 90 3   # opens the panel
+  screenshot "$E2E_TMP/escape-panel.png"
+  share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/escape-panel.png" "$wx" "$wy" "$RESOURCES/Z.bmp" 0 0)
+  python3 -c "import sys; sys.exit(0 if $share >= 0.99 else 1)" || fail "the panel did not open"
+  key Escape
+  screenshot "$E2E_TMP/escape-closed.png"
+  share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/escape-closed.png" "$wx" "$wy" "$RESOURCES/Z.bmp" 0 0)
+  note "after Escape: $share of the panel's pixels on screen"
+  python3 -c "import sys; sys.exit(0 if $share < 0.5 else 1)" || fail "Escape did not close the panel"
+  stop_clock
 }
