@@ -58,7 +58,8 @@ case_82_zoom_two_drag_and_see_through_corners() {
   # (its menu), not to the clock: no panel opens.
   for xy in "10 10" "360 20" "370 300"; do
     click_at $xy 3
-    xdotool key Escape
+    # A click on the desktop closes its menu; Escape would close the clock's panel too.
+    xdotool mousemove 900 700 click 1
   done
   sleep 0.3
   expect_zoomed "$E2E_TMP/zoom2-corners.png" "$E2E_TMP/still.png" 2
