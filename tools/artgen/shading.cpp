@@ -13,7 +13,7 @@ void DitherShadeBorders(IndexImage& img, const DitherPairs& pairs) {
     const IndexImage before = img;
     constexpr int Side[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (int y = 0; y < img.Height; ++y)
-        for (int x = (y & 1); x < img.Width; x += 2) {
+        for (int x = 0; x < img.Width; ++x) {
             const int own = before.At(x, y);
             for (const auto& d : Side) {
                 // Both tones must be at least three pixels deep across the
@@ -25,7 +25,9 @@ void DitherShadeBorders(IndexImage& img, const DitherPairs& pairs) {
                 const int other = at(1);
                 if (other != own && paired(own, other) && at(-1) == own && at(-2) == own && at(2) == other &&
                     at(3) == other) {
-                    img.At(x, y) = static_cast<std::uint8_t>(other);
+                    // Across the band the lower entry takes the even squares.
+                    const int low = std::min(own, other), high = std::max(own, other);
+                    img.At(x, y) = static_cast<std::uint8_t>((x + y) % 2 ? high : low);
                     break;
                 }
             }

@@ -8,9 +8,9 @@
 namespace artgen {
 
 // Along every border between two entries that form a dither pair, where both
-// are at least three pixels deep, the pixels on both sides of it on the even
-// squares of a checkerboard take the other side's entry: a two-pixel band of
-// 50 % dither. Decided on the picture as it came in.
+// are at least three pixels deep, the pixels on either side of it become a
+// two-pixel band of 50 % checkerboard of the two. Decided on the picture as it
+// came in.
 void DitherShadeBorders(IndexImage& img, const DitherPairs& pairs);
 
 }  // namespace artgen
