@@ -278,7 +278,7 @@ void ClockWindow::OnCommandReleased(Command command) {
 }
 
 void ClockWindow::OnPanelClick(int x, int y) {
-    Core().Countdown().StopAlarm();
+    Core().StopAlarm();
     if (!Core().PanelShown()) {
         // The click that opens the panel acts on no zone.
         Core().SetPanelShown(true);

@@ -6,7 +6,12 @@
 namespace tokivu {
 
 bool Clock::Tick() {
-    if (panelShown_) return false;
+    if (panelShown_) {
+        // An alarm must not wait for a panel left open: it closes it.
+        alarm_.Check(time_.Now());
+        if (!bell_.Ringing()) return false;
+        panelShown_ = false;
+    }
     scenes_.Tick();
     DrawFrame();
     return true;
@@ -22,10 +27,16 @@ void Clock::DrawFrame() {
 
     const LocalTime now = time_.Now();
     countdown_.CountSecond(now.Second);
+    alarm_.Check(now);
     dial_.Draw(now, countdown_.Minutes(), countdown_.Seconds());
 
     pictures_.CopyToWindow(PictureSlot::BackBuffer);
     scenes_.Glide();
+}
+
+void Clock::StopAlarm() {
+    countdown_.StopAlarm();
+    bell_.Silence();
 }
 
 }  // namespace tokivu

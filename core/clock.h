@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/alarm_bell.h"
 #include "core/canvas.h"
 #include "core/clock_face.h"
 #include "core/countdown_timer.h"
@@ -8,6 +9,7 @@
 #include "core/random_source.h"
 #include "core/scene_view.h"
 #include "core/sound_cue_port.h"
+#include "core/time_of_day_alarm.h"
 #include "core/time_source.h"
 
 namespace tokivu {
@@ -22,12 +24,15 @@ public:
           time_(time),
           scenes_(pictures),
           face_(random),
-          countdown_(sound),
+          bell_(sound),
+          countdown_(bell_),
+          alarm_(bell_),
           dial_(canvas, random) {}
 
     // Shows scene 1, gliding in from the last scene's home view.
     void Start() { scenes_.Start(); }
-    // One tick: returns whether a frame was drawn (none while the panel is up).
+    // One tick: returns whether a frame was drawn (none while the panel is
+    // up, unless the alarm at a time of day rings: it closes the panel).
     bool Tick();
     // Composes the frame of this moment and shows it.
     void DrawFrame();
@@ -36,21 +41,31 @@ public:
     bool PanelShown() const { return panelShown_; }
     void SetPanelShown(bool shown) { panelShown_ = shown; }
 
+    // Stops whatever rings, the countdown or the alarm, as a click does.
+    void StopAlarm();
+
     SceneView& Scenes() { return scenes_; }
     FaceAnimation& Face() { return face_; }
     CountdownTimer& Countdown() { return countdown_; }
     ClockFace& Dial() { return dial_; }
+    AlarmBell& Bell() { return bell_; }
+    TimeOfDayAlarm& Alarm() { return alarm_; }
+    TimeSource& Time() { return time_; }
     const SceneView& Scenes() const { return scenes_; }
     const FaceAnimation& Face() const { return face_; }
     const CountdownTimer& Countdown() const { return countdown_; }
     const ClockFace& Dial() const { return dial_; }
+    const AlarmBell& Bell() const { return bell_; }
+    const TimeOfDayAlarm& Alarm() const { return alarm_; }
 
 private:
     PictureOps& pictures_;
     TimeSource& time_;
     SceneView scenes_;
     FaceAnimation face_;
+    AlarmBell bell_;
     CountdownTimer countdown_;
+    TimeOfDayAlarm alarm_;
     ClockFace dial_;
     bool panelShown_ = false;
 };

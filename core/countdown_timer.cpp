@@ -19,14 +19,13 @@ void CountdownTimer::StartAlarm() {
     minutes_ = 0;
     seconds_ = 0;
     phase_ = CountdownPhase::Ringing;
-    sound_.PlayAlarm();
+    bell_.Ring();
 }
 
 void CountdownTimer::StopAlarm() {
     if (phase_ != CountdownPhase::Ringing) return;
-    sound_.StopSound();
     phase_ = CountdownPhase::Idle;
-    sound_.PlayTicking();
+    bell_.Silence();
 }
 
 void CountdownTimer::MinusFiveMinutes() {

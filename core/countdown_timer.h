@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/sound_cue_port.h"
+#include "core/alarm_bell.h"
 
 namespace tokivu {
 
@@ -16,7 +16,7 @@ enum class CountdownPhase : uint8_t {
 // in a looping alarm.
 class CountdownTimer {
 public:
-    explicit CountdownTimer(SoundCuePort& sound) : sound_(sound) {}
+    explicit CountdownTimer(AlarmBell& bell) : bell_(bell) {}
 
     // Called with the wall-clock second of every drawn frame. Counts one
     // second each time that second changes, at most one a frame: seconds
@@ -30,7 +30,7 @@ public:
     // The keys that shorten a running countdown.
     void CutToSeconds();
     void CutToThreeSeconds();
-    // Stops a ringing alarm and brings the ticking back; otherwise nothing.
+    // Ends a ringing countdown and stops the bell; otherwise nothing.
     void StopAlarm();
 
     // A countdown of minutes:seconds that counted its last second at `wallSecond`.
@@ -51,7 +51,7 @@ public:
 private:
     void StartAlarm();
 
-    SoundCuePort& sound_;
+    AlarmBell& bell_;
     int16_t minutes_ = 0;
     int8_t seconds_ = 0;
     CountdownPhase phase_ = CountdownPhase::Idle;

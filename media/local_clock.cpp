@@ -24,10 +24,11 @@ LocalTime LocalClock::Now() {
         offsetMinute_ = minute;
     }
     const int64_t day = 86400;
-    const int64_t second = (now.tv_sec + offsetSeconds_) % day;
-    const int64_t ofDay = second < 0 ? second + day : second;
+    const int64_t local = now.tv_sec + offsetSeconds_;
+    const int64_t days = FloorDiv(local, day);
+    const int64_t ofDay = local - days * day;
     return {static_cast<int>(ofDay / 3600), static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60),
-            static_cast<int>(now.tv_nsec / 1000000)};
+            static_cast<int>(now.tv_nsec / 1000000), days};
 }
 
 }  // namespace tokivu

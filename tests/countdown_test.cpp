@@ -63,7 +63,8 @@ TEST(CountdownOperations, Table) {
     };
     for (const Case& c : cases) {
         RecordingSound sound;
-        CountdownTimer timer(sound);
+        AlarmBell bell(sound);
+        CountdownTimer timer(bell);
         Prepare(timer, sound, c.before);
         ASSERT_EQ(StateOf(timer), c.before);
         switch (c.op) {
