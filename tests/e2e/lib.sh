@@ -4,11 +4,25 @@
 
 E2E_TMP=$(mktemp -d /tmp/tokivu-e2e.XXXXXX)
 E2E_PIDS=()
-ROOT_COLOR="#20a040"   # what lies beneath the clock
+# Process groups: a compositor with its session bus, XWayland and helpers.
+E2E_GROUPS=()
+ROOT_COLOR="#20a040"   # what lies beneath the clock under openbox
+# What the screen shows where no window is, to tell a see-through corner.
+BACKGROUND="$E2E_TMP/root.png"
+
+# The clock's window lives on DISPLAY; the user sees it and works the mouse
+# and keyboard on SCREEN_DISPLAY. Under openbox they are one X server. Under a
+# Wayland compositor the clock is on the compositor's XWayland, and the screen
+# is the Xvfb that shows the compositor's output at its top left, so the same
+# coordinates hold on both, and input goes through the compositor as a
+# user's does.
+SCREEN_DISPLAY=""
+on_screen() { DISPLAY=$SCREEN_DISPLAY "$@"; }
 
 e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_GROUPS[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
   pulseaudio --kill 2>/dev/null || true
   wait 2>/dev/null || true
   chmod -R u+w "$E2E_TMP" 2>/dev/null  # a case may leave read-only folders
@@ -46,8 +60,85 @@ start_x() {
   xvfb_on_free_display 90 140 && started=1
   E2E_PIDS+=("$STARTED_PID")
   [ $started = 1 ] || return 1
+  SCREEN_DISPLAY=$DISPLAY
   openbox_with_root
   E2E_PIDS+=("$STARTED_PID")
+}
+
+# The shared display under a desktop: openbox on Xvfb, or GNOME's mutter or
+# KDE's kwin as the Wayland compositor of a session, with the clock on their
+# XWayland.
+start_desktop() {
+  case $1 in
+    openbox) start_x ;;
+    mutter | kwin)
+      local started=0
+      xvfb_on_free_display 90 140 && started=1
+      E2E_PIDS+=("$STARTED_PID")
+      [ $started = 1 ] || return 1
+      start_compositor_on_display "$1" && started=2
+      E2E_GROUPS+=("$STARTED_PID")
+      [ $started = 2 ]
+      ;;
+    *) fail "no desktop called $1" ;;
+  esac
+}
+
+# Starts a Wayland compositor ($1: mutter, kwin or weston) with XWayland in a
+# window on the Xvfb of DISPLAY, then points DISPLAY at its XWayland and
+# SCREEN_DISPLAY at that Xvfb; sets STARTED_PID to its process group and
+# takes a picture of the empty screen as BACKGROUND.
+start_compositor_on_display() {
+  local name=$1 envfile="$E2E_TMP/$1-session.env" socket="tokivu-e2e-$1-$$"
+  SCREEN_DISPLAY=$DISPLAY
+  # mutter and kwin start this client with the session's environment: it
+  # tells which display their XWayland is, then waits with them.
+  printf '#!/bin/sh\nenv >"%s.part" && mv "%s.part" "%s"\nexec sleep infinity\n' \
+    "$envfile" "$envfile" "$envfile" >"$E2E_TMP/report-session"
+  chmod +x "$E2E_TMP/report-session"
+  # In a group of their own, so that one signal ends the compositor with its
+  # session bus, XWayland and that client.
+  case $name in
+    mutter)
+      setsid env MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 dbus-run-session -- \
+        mutter --nested --wayland-display="$socket" -- "$E2E_TMP/report-session" \
+        >"$E2E_TMP/mutter.log" 2>&1 &
+      ;;
+    kwin)
+      # A copy, because the installed binary carries a file capability that
+      # a container may refuse to execute.
+      mkdir -p "$E2E_TMP/kwin-bin"
+      cp /usr/bin/kwin_wayland "$E2E_TMP/kwin-bin/kwin_wayland"
+      setsid dbus-run-session -- "$E2E_TMP/kwin-bin/kwin_wayland" --x11-display "$DISPLAY" --xwayland \
+        --socket "$socket" --width 1024 --height 768 "$E2E_TMP/report-session" \
+        >"$E2E_TMP/kwin.log" 2>&1 &
+      ;;
+    weston)
+      setsid weston --backend=x11-backend.so --xwayland --socket="$socket" --width=1024 --height=768 \
+        --idle-time=0 >"$E2E_TMP/weston.log" 2>&1 &
+      ;;
+  esac
+  STARTED_PID=$!
+  local display="" auth=""
+  for _ in $(seq 300); do
+    if [ "$name" = weston ]; then
+      display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$E2E_TMP/weston.log" | head -1)
+    elif [ -e "$envfile" ]; then
+      display=$(sed -n 's/^DISPLAY=//p' "$envfile")
+      auth=$(sed -n 's/^XAUTHORITY=//p' "$envfile")
+    fi
+    [ -n "$display" ] && DISPLAY=$display XAUTHORITY=$auth xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  [ -n "$display" ] || fail "$name did not start: $(tail -5 "$E2E_TMP/$name.log")" || return 1
+  export DISPLAY=$display XAUTHORITY=$auth
+  [ -n "$auth" ] || unset XAUTHORITY
+  xdpyinfo >/dev/null 2>&1 || fail "the XWayland of $name did not start" || return 1
+  note "$name: the clock's display $DISPLAY, shown on $SCREEN_DISPLAY"
+  # Whatever the compositor draws where no window is, once it has settled.
+  sleep 1
+  BACKGROUND="$E2E_TMP/background-$name.png"
+  on_screen import -window root "$BACKGROUND" 2>/dev/null
 }
 
 # A solid root picture (after openbox, which clears the root), so that a
@@ -81,12 +172,17 @@ stop_own_display() {
   [ -z "$SHARED_DISPLAY" ] || export DISPLAY=$SHARED_DISPLAY
 }
 
+# The session's private folder for sockets (Wayland, sound server).
+make_runtime_dir() {
+  export XDG_RUNTIME_DIR="$E2E_TMP/xdg"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
 # A private PulseAudio with a null sink; the clock plays into it.
 start_pulse() {
   export PULSE_RUNTIME_PATH="$E2E_TMP/pulse"
-  export XDG_RUNTIME_DIR="$E2E_TMP/xdg"
-  mkdir -p "$PULSE_RUNTIME_PATH" "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
+  mkdir -p "$PULSE_RUNTIME_PATH"
   pulseaudio -D --system=false --exit-idle-time=-1 -n \
     --load="module-null-sink sink_name=tokivu_sink" \
     --load=module-native-protocol-unix >"$E2E_TMP/pulse.log" 2>&1 || fail "pulseaudio did not start" || return 1
@@ -152,20 +248,37 @@ window_pos() {
 drag_window_by() {
   local x0 y0 i gx=${3:-94} gy=${4:-40}
   read -r x0 y0 < <(window_pos)
-  xdotool mousemove $((x0 + gx)) $((y0 + gy))
+  on_screen xdotool mousemove $((x0 + gx)) $((y0 + gy))
   sleep 0.2
-  xdotool mousedown 1
+  on_screen xdotool mousedown 1
   for i in $(seq 1 8); do
     sleep 0.06
-    xdotool mousemove $((x0 + gx + $1 * i / 8)) $((y0 + gy + $2 * i / 8))
+    on_screen xdotool mousemove $((x0 + gx + $1 * i / 8)) $((y0 + gy + $2 * i / 8))
   done
   sleep 0.2
-  xdotool mouseup 1
+  on_screen xdotool mouseup 1
   sleep 0.4
   window_pos
 }
 
-screenshot() { import -window root "$1" 2>/dev/null; }
+# Whether the screenshot $1 shows at x y what lies beneath the windows,
+# within a compositor's shadow.
+see_through() {
+  python3 - "$(pixel "$1" "$2" "$3")" "$(pixel "$BACKGROUND" "$2" "$3")" <<'EOF'
+import sys
+shown, beneath = ([int(c) for c in a.split(",")] for a in sys.argv[1:3])
+sys.exit(0 if all(abs(s - b) <= 48 for s, b in zip(shown, beneath)) else 1)
+EOF
+}
+
+screenshot() {
+  # A compositor draws the pointer into its output: out of the way first.
+  if [ "$SCREEN_DISPLAY" != "$DISPLAY" ]; then
+    on_screen xdotool mousemove 1023 767
+    sleep 0.2
+  fi
+  on_screen import -window root "$1" 2>/dev/null
+}
 
 # The pixel of a PNG at x y, as "R,G,B".
 pixel() { python3 "$E2E_DIR/img.py" pixel "$1" "$2" "$3"; }
@@ -174,16 +287,16 @@ pixel() { python3 "$E2E_DIR/img.py" pixel "$1" "$2" "$3"; }
 click_at() {  # window-relative x y, button
   local pos x y
   pos=$(window_pos); x=${pos% *}; y=${pos#* }
-  xdotool mousemove $((x + $1)) $((y + $2))
+  on_screen xdotool mousemove $((x + $1)) $((y + $2))
   sleep 0.15
-  xdotool mousedown "$3"
+  on_screen xdotool mousedown "$3"
   sleep 0.12
-  xdotool mouseup "$3"
+  on_screen xdotool mouseup "$3"
   sleep 0.3
 }
 
 key() {
   xdotool windowactivate --sync "$CLOCK_WID" 2>/dev/null || xdotool windowfocus "$CLOCK_WID"
-  xdotool key --delay 120 "$@"
+  on_screen xdotool key --delay 120 "$@"
   sleep 0.3
 }

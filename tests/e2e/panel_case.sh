@@ -67,6 +67,8 @@ case_70_panel_bell_alarm_and_stop() {
   stop_clock
 }
 
+WINDOW_MANAGER_CASES+=(case_70_panel_bell_alarm_and_stop)
+
 case_80_end_saves_and_the_next_start_reads_it_back() {
   start_clock end_zone $'[Tokivu]\nsound=0\n'
   read -r x1 y1 < <(drag_window_by 90 30)
@@ -86,6 +88,7 @@ case_80_end_saves_and_the_next_start_reads_it_back() {
   [ "$x2,$y2" = "$x1,$y1" ] || fail "the saved position was not read back"
   stop_clock
 }
+WINDOW_MANAGER_CASES+=(case_80_end_saves_and_the_next_start_reads_it_back)
 
 # A save that fails after a panel click: the panel closes, the clock ticks on
 # while the error box is open, and a second failing save opens no second box.

@@ -1,6 +1,5 @@
 # The window: shape, stacking, first frames, dragging, scene keys, closing.
 
-ROOT_RGB="32,160,64"
 QUIET_SETTINGS=$'[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\n'
 
 case_10_window_shape_and_first_frames() {
@@ -12,8 +11,7 @@ case_10_window_shape_and_first_frames() {
   # The corners outside the hexagon show what lies beneath.
   for xy in "1 1" "187 1" "1 161" "187 161" "20 10"; do
     set -- $xy
-    [ "$(pixel "$E2E_TMP/shape.png" $((wx + $1)) $((wy + $2)))" = "$ROOT_RGB" ] \
-      || fail "corner $1,$2 is not see-through"
+    see_through "$E2E_TMP/shape.png" $((wx + $1)) $((wy + $2)) || fail "corner $1,$2 is not see-through"
   done
   # Inside: scene 1, somewhere on its glide from x 360 to x 130 at y 210.
   read -r x share < <(python3 "$E2E_DIR/img.py" find-view "$E2E_TMP/shape.png" "$wx" "$wy" "$RESOURCES/X1.bmp" 210 130 360)
@@ -32,6 +30,38 @@ case_10_window_shape_and_first_frames() {
   stop_clock
 }
 
+WINDOW_MANAGER_CASES+=(case_10_window_shape_and_first_frames)
+
+case_15_stays_above_a_window_raised_over_it() {
+  start_clock above "$QUIET_SETTINGS"
+  read -r wx wy < <(window_pos)
+  # A window nearly as large as the screen: wherever it is placed, it lies
+  # over the clock. Activated and raised as a click on it would.
+  convert -size 900x700 "xc:#c02080" "$E2E_TMP/cover.png"
+  display -title cover -geometry +0+0 "$E2E_TMP/cover.png" &
+  local viewer=$! cover="" cx="" cy=""
+  for _ in $(seq 100); do
+    cover=$(xdotool search --onlyvisible --name '^cover$' 2>/dev/null | head -1 || true)
+    [ -n "$cover" ] && break
+    sleep 0.1
+  done
+  if [ -n "$cover" ]; then
+    xdotool windowactivate --sync "$cover" 2>/dev/null || true
+    xdotool windowraise "$cover"
+    sleep 1
+    screenshot "$E2E_TMP/above.png"
+    read -r cx cy < <(xwininfo -id "$cover" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x + 450, y + 600}')
+  fi
+  kill "$viewer"
+  [ -n "$cover" ] || fail "the covering window did not appear"
+  [ "$(pixel "$E2E_TMP/above.png" "$cx" "$cy")" = "192,32,128" ] || fail "the covering window is not shown"
+  read -r x share < <(scene_view "$E2E_TMP/above.png" "$wx" "$wy" 1)
+  note "the clock over it: scene 1 at x $x, $share equal"
+  share_at_least "$share" 0.99 || fail "the clock is not above the window raised over it"
+  stop_clock
+}
+WINDOW_MANAGER_CASES+=(case_15_stays_above_a_window_raised_over_it)
+
 case_20_left_drag_moves_and_the_position_is_saved() {
   start_clock drag "$QUIET_SETTINGS"
   read -r x0 y0 < <(window_pos)
@@ -42,6 +72,50 @@ case_20_left_drag_moves_and_the_position_is_saved() {
   grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$y1" "$CLOCK_DIR/Tokivu.ini" \
     || fail "the new position was not saved: $(cat "$CLOCK_DIR/Tokivu.ini")"
 }
+
+WINDOW_MANAGER_CASES+=(case_20_left_drag_moves_and_the_position_is_saved)
+
+# A touchpad's tap sends the press and the release together; a quick flick
+# lets go before the window manager has taken the move. Neither may leave the
+# window stuck to the pointer or take the next key. Some window managers
+# stumble only now and then: three taps, each followed by a key that changes
+# the scene.
+case_21_a_tap_and_a_flick_are_no_moves() {
+  start_clock tap "$QUIET_SETTINGS"
+  read -r x0 y0 < <(window_pos)
+  local round scene
+  for round in 1 2 3; do
+    scene=$([ $((round % 2)) = 1 ] && echo 16 || echo 1)
+    on_screen xdotool mousemove $((x0 + 94)) $((y0 + 40))
+    sleep 0.3
+    on_screen xdotool click 1
+    on_screen xdotool key "$([ "$scene" = 16 ] && echo BackSpace || echo Return)"
+    on_screen xdotool mousemove $((x0 + 300)) $((y0 + 250))
+    sleep 0.6
+    read -r x1 y1 < <(window_pos)
+    [ "$x1,$y1" = "$x0,$y0" ] || fail "the window followed the pointer after tap $round: at $x1,$y1"
+    screenshot "$E2E_TMP/tap.png"
+    read -r x share < <(scene_view "$E2E_TMP/tap.png" "$x0" "$y0" "$scene")
+    share_at_least "$share" 0.99 || fail "the key after tap $round did not reach the clock (scene $scene: $share)"
+  done
+
+  on_screen xdotool mousemove $((x0 + 94)) $((y0 + 40))
+  sleep 0.3
+  on_screen xdotool mousedown 1 mousemove $((x0 + 134)) $((y0 + 60)) mouseup 1
+  sleep 0.3
+  read -r x1 y1 < <(window_pos)
+  on_screen xdotool mousemove $((x0 + 400)) $((y0 + 300))
+  sleep 0.6
+  read -r x2 y2 < <(window_pos)
+  note "after a flick: at $x1,$y1; after a move of the pointer: at $x2,$y2"
+  [ "$x2,$y2" = "$x1,$y1" ] || fail "the window followed the pointer after a flick"
+
+  # The clock is not left thinking the button is still held: a drag moves it.
+  read -r x3 y3 < <(drag_window_by 60 30)
+  [ "$x3,$y3" = "$((x2 + 60)),$((y2 + 30))" ] || fail "a drag after them did not move the window: at $x3,$y3"
+  stop_clock
+}
+WINDOW_MANAGER_CASES+=(case_21_a_tap_and_a_flick_are_no_moves)
 
 # A left tap the clock handles only after its release (the clock held up by a
 # busy machine): the window stays put instead of following the pointer.
