@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
@@ -18,10 +19,12 @@
 #include "app/application_id.h"
 #include "app/error_box.h"
 #include "app/panel_zones.h"
+#include "app/place_on_screen.h"
 #include "app/pointer_buttons.h"
 #include "app/screen_pixels.h"
 #include "app/settings_file.h"
 #include "app/settings_location.h"
+#include "app/window_manager_move.h"
 #include "app/zoom_geometry.h"
 #include "core/clock_constants.h"
 #include "media/pulse_sound_backend.h"
@@ -105,6 +108,7 @@ void ClockWindow::Start() {
     parts_.Create();
     winId();  // the native window exists, shaped, before it is first shown
     pixelWriter_ = X11PixelWriter::ForWindow(*this);
+    windowManagerMove_ = WindowManagerMove::ForWindow(*this);
     // The window's pixels come from the writer alone: the toolkit keeps no
     // image of its own, and an exposed part is sent again from Shown().
     if (pixelWriter_) setAttribute(Qt::WA_PaintOnScreen);
@@ -126,10 +130,14 @@ void ClockWindow::Stop() {
 void ClockWindow::SaveAndStop() {
     moveEndTimer_.stop();
     windowToSaveAtExit = nullptr;
+    // Asked while the window is shown: once hidden, its place is the window manager's guess.
+    const std::optional<QPoint> place = PlaceOnScreen(*this);
+    // A box about a failed save must not sit under a frozen, always-on-top clock.
+    hide();
     // The sound stops and the pictures go even when the save fails.
     std::exception_ptr failure;
     try {
-        SaveSettings();
+        SaveSettingsWithPlace(place);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -214,11 +222,16 @@ void ClockWindow::SaveIfMoved() {
     if (pos() != savedPosition_) SaveSettings();
 }
 
-void ClockWindow::SaveSettings() {
+void ClockWindow::SaveSettings() { SaveSettingsWithPlace(PlaceOnScreen(*this)); }
+
+void ClockWindow::SaveSettingsWithPlace(const std::optional<QPoint>& place) {
     StoredSettings s;
     s.SoundOn = cues_.SoundOn();
-    s.Left = x();
-    s.Top = y();
+    s.PlaceKnown = place.has_value();
+    if (place) {
+        s.Left = place->x();
+        s.Top = place->y();
+    }
     MakeUserFolder(ExeDir);
     s.Zoom = chosenZoom_;
     tokivu::SaveSettings(ExeDir, parts_.CurrentSettings(s));
@@ -402,18 +415,31 @@ void ClockWindow::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void ClockWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) BeginMove(event);
+    if (event->button() != Qt::LeftButton) return;
+    // A move starts only once the pointer has gone the desktop's drag
+    // distance with the button held: a click or a tap moves nothing, and
+    // leaves no window manager's move running after the button is let go.
+    move_ = Move::Pending;
+    pressedAt_ = event->globalPosition().toPoint();
+    dragOffset_ = pressedAt_ - pos();
 }
 
-void ClockWindow::BeginMove(QMouseEvent* event) {
+void ClockWindow::BeginMove(QPoint pointer) {
     // A press let go before it is handled (a quick tap on a busy machine)
     // moves nothing: a window manager asked to move the window then would
     // have it follow the pointer until the next release of the button.
-    if (PointerButtonHeld(*this) == false) return;
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    if (PointerButtonHeld(*this) == false) {
+        move_ = Move::None;
+        return;
+    }
+    if (windowManagerMove_ ? windowManagerMove_->Start(pressedAt_)
+                           : windowHandle() && windowHandle()->startSystemMove()) {
+        move_ = Move::ByWindowManager;
+        return;
+    }
     // No window manager to move us: follow the mouse ourselves.
-    dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - pos();
+    move_ = Move::FollowingPointer;
+    move(pointer - dragOffset_);
 }
 
 void ClockWindow::moveEvent(QMoveEvent*) {
@@ -421,14 +447,29 @@ void ClockWindow::moveEvent(QMoveEvent*) {
 }
 
 void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
+    const QPoint pointer = event->globalPosition().toPoint();
+    switch (move_) {
+    case Move::Pending:
+        if (!(event->buttons() & Qt::LeftButton)) {
+            move_ = Move::None;  // let go where the window did not see it
+        } else if ((pointer - pressedAt_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+            BeginMove(pointer);
+        }
+        break;
+    case Move::FollowingPointer: move(pointer - dragOffset_); break;
+    case Move::None:
+    case Move::ByWindowManager: break;
+    }
 }
 
 void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
     // The left button belongs to the move; its release never works the panel.
     if (event->button() == Qt::LeftButton) {
-        if (dragging_) SaveWhenMoveEnds();
-        dragging_ = false;
+        // The window sees the release only when the window manager had not
+        // yet taken the pointer: its move would start with no button held.
+        if (move_ == Move::ByWindowManager && windowManagerMove_) windowManagerMove_->Cancel();
+        if (move_ == Move::FollowingPointer) SaveWhenMoveEnds();
+        move_ = Move::None;
         return;
     }
     // Only these two work the panel: side buttons (back, forward...) do nothing.

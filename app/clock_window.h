@@ -11,6 +11,7 @@
 #include "app/clock_assembly.h"
 #include "app/frame_presenter.h"
 #include "app/key_commands.h"
+#include "app/window_manager_move.h"
 #include "app/x11_pixel_writer.h"
 #include "core/seeded_random.h"
 #include "media/local_clock.h"
@@ -98,7 +99,10 @@ private:
     void PlayClickThenTicking();
     // Waits while events go on being handled, a second panel click included.
     void WaitHandlingEvents(int ms);
-    void BeginMove(QMouseEvent* event);
+    // Past the drag distance: the window manager moves the window, or it follows the pointer.
+    void BeginMove(QPoint pointer);
+    // Throws as SaveSettings; no place: the file's stays (the platform does not tell it).
+    void SaveSettingsWithPlace(const std::optional<QPoint>& place);
     // Puts what changed in the shown frame on screen.
     void ShowChanges(const ChangedRects& changed);
     // Memory shared with the display for the current zoom.
@@ -128,8 +132,14 @@ private:
     std::array<std::optional<Command>, 256> commandOfHeldKey_{};
     bool closing_ = false;
     // Set while the window follows the mouse itself (no window manager move).
-    bool dragging_ = false;
+    // A left-button press: not a move yet, one the window manager runs, or
+    // the window following the pointer itself (no window manager).
+    enum class Move { None, Pending, ByWindowManager, FollowingPointer };
+    Move move_ = Move::None;
+    QPoint pressedAt_;  // on the screen
     QPoint dragOffset_;
+    // Null off X11: the toolkit asks the platform for a move then.
+    std::unique_ptr<WindowManagerMove> windowManagerMove_;
 
     int zoom_ = 1;
     // The zoom the user chose (or the settings file named); 0: automatic.

@@ -75,8 +75,6 @@ int main(int argc, char* argv[]) {
     // A start from now on waits for this process to end, then becomes the clock.
     channelServer.Close();
 
-    // The box must not sit under a frozen, always-on-top clock.
-    window.hide();
     try {
         window.SaveAndStop();
     } catch (const std::exception& e) {

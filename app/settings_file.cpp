@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "app/ini_file.h"
 #include "app/ini_number.h"
@@ -285,17 +286,19 @@ void SaveSettings(const std::string& exeDir, const StoredSettings& settings) {
     const std::string left = std::to_string(settings.Left);
     const std::string top = std::to_string(settings.Top);
     const std::string zoom = std::to_string(settings.Zoom);
-    const IniText::Entry entries[] = {
+    std::vector<IniText::Entry> entries = {
         {SettingsKeys[SoundKey], flag(settings.SoundOn)},
         {SettingsKeys[ColorKey], color},
         {SettingsKeys[AnaModeKey], flag(settings.ShowHands)},
         {SettingsKeys[DigModeKey], flag(settings.ShowReadouts)},
-        {SettingsKeys[LeftKey], left},
-        {SettingsKeys[TopKey], top},
-        {SettingsKeys[ZoomKey], zoom},
     };
+    if (settings.PlaceKnown) {
+        entries.push_back({SettingsKeys[LeftKey], left});
+        entries.push_back({SettingsKeys[TopKey], top});
+    }
     // The zoom is written only once chosen.
-    ini.Set(SettingsSection, std::span(entries).first(IsZoom(settings.Zoom) ? 7 : 6));
+    if (IsZoom(settings.Zoom)) entries.push_back({SettingsKeys[ZoomKey], zoom});
+    ini.Set(SettingsSection, entries);
 
     const std::string& text = ini.Text();
     // The next start must read back what is saved: a file that would grow

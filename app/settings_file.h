@@ -16,6 +16,9 @@ struct StoredSettings {
     bool ShowReadouts = true;  // key "digMode"
     int Left = 5;
     int Top = 7;
+    // False where the platform does not tell the window's place (Wayland):
+    // a save then keeps the file's x_ and y_ as they are.
+    bool PlaceKnown = true;
     // Key "zoom", 1 to 4; 0: automatic, and then not written, so that a
     // clock never zoomed keeps its file as it was.
     int Zoom = 0;

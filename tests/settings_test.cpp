@@ -242,6 +242,15 @@ TEST(SaveSettings, WritesANewFileExactly) {
     EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
 }
 
+TEST(SaveSettings, AWindowPlaceThePlatformDoesNotTellKeepsTheFilesOwn) {
+    TempFolder folder;
+    WriteFile(folder.Ini(), "[Tokivu]\nx_=300\ny_=200\n");
+    StoredSettings unplaced = Settings(false, -1, true, true, 0, 0);
+    unplaced.PlaceKnown = false;
+    SaveSettings(folder.ExeDir(), unplaced);
+    EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nx_=300\ny_=200\nsound=0\ncolor=-1\nanaMode=1\ndigMode=1\n");
+}
+
 TEST(SaveSettings, ChangesOnlyTheValuesInAnExistingFile) {
     const StoredSettings saved = Settings(false, -1, true, false, -149, 728);
     const struct {

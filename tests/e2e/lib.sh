@@ -11,13 +11,13 @@ ROOT_COLOR="#20a040"   # what lies beneath the clock under openbox
 BACKGROUND="$E2E_TMP/root.png"
 
 # The clock's window lives on DISPLAY; the user sees it and works the mouse
-# and keyboard on SCREEN_DISPLAY. Under openbox they are one X server. Under a
-# Wayland compositor the clock is on the compositor's XWayland, and the screen
-# is the Xvfb that shows the compositor's output at its top left, so the same
-# coordinates hold on both, and input goes through the compositor as a
-# user's does.
+# and keyboard on the screen. Under openbox they are one X server. Under a
+# Wayland compositor the clock is on the compositor's XWayland, and the
+# screen is SCREEN_DISPLAY, the Xvfb that shows the compositor's output at
+# its top left, so the same coordinates hold on both, and input goes through
+# the compositor as a user's does.
 SCREEN_DISPLAY=""
-on_screen() { DISPLAY=$SCREEN_DISPLAY "$@"; }
+on_screen() { DISPLAY=${SCREEN_DISPLAY:-$DISPLAY} "$@"; }
 
 e2e_cleanup() {
   local pid
@@ -60,7 +60,6 @@ start_x() {
   xvfb_on_free_display 90 140 && started=1
   E2E_PIDS+=("$STARTED_PID")
   [ $started = 1 ] || return 1
-  SCREEN_DISPLAY=$DISPLAY
   openbox_with_root
   E2E_PIDS+=("$STARTED_PID")
 }
@@ -273,7 +272,7 @@ EOF
 
 screenshot() {
   # A compositor draws the pointer into its output: out of the way first.
-  if [ "$SCREEN_DISPLAY" != "$DISPLAY" ]; then
+  if [ -n "$SCREEN_DISPLAY" ]; then
     on_screen xdotool mousemove 1023 767
     sleep 0.2
   fi

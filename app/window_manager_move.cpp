@@ -1,0 +1,84 @@
+#include "app/window_manager_move.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+
+namespace tokivu {
+
+namespace {
+// _NET_WM_MOVERESIZE's actions.
+constexpr uint32_t MoveAction = 8;
+constexpr uint32_t CancelAction = 11;
+// The request comes from an application, not a pager.
+constexpr uint32_t FromApplication = 1;
+
+uint32_t Atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const uint32_t atom = reply ? reply->atom : uint32_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+}  // namespace
+
+std::unique_ptr<WindowManagerMove> WindowManagerMove::ForWindow(const QWidget& window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (!connection || xcb_connection_has_error(connection) || id == 0) return nullptr;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+    if (!tree) return nullptr;
+    const xcb_window_t root = tree->root;
+    std::free(tree);
+    auto move = std::unique_ptr<WindowManagerMove>(new WindowManagerMove(connection, id, root));
+    move->moveResizeAtom_ = Atom(connection, "_NET_WM_MOVERESIZE");
+    move->supportedAtom_ = Atom(connection, "_NET_SUPPORTED");
+    return move;
+}
+
+WindowManagerMove::WindowManagerMove(xcb_connection_t* connection, uint32_t window, uint32_t root)
+    : connection_(connection), window_(window), root_(root) {}
+
+bool WindowManagerMove::WindowManagerMovesWindows() {
+    // Asked at each move: a window manager may start, end or be replaced while the clock runs.
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, supportedAtom_, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (!reply) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+    bool supported = false;
+    for (int i = 0; i < count && !supported; ++i) supported = atoms[i] == moveResizeAtom_;
+    std::free(reply);
+    return supported;
+}
+
+bool WindowManagerMove::Start(QPoint grabbedAt) {
+    if (moveResizeAtom_ == XCB_ATOM_NONE || !WindowManagerMovesWindows()) return false;
+    // The window manager takes the pointer only once the window lets it go.
+    xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+    Send(grabbedAt, MoveAction);
+    return true;
+}
+
+void WindowManagerMove::Cancel() { Send({}, CancelAction); }
+
+void WindowManagerMove::Send(QPoint at, uint32_t action) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window_;
+    message.type = moveResizeAtom_;
+    message.data.data32[0] = static_cast<uint32_t>(at.x());
+    message.data.data32[1] = static_cast<uint32_t>(at.y());
+    message.data.data32[2] = action;
+    message.data.data32[3] = action == MoveAction ? XCB_BUTTON_INDEX_1 : 0;
+    message.data.data32[4] = FromApplication;
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+}  // namespace tokivu
