@@ -22,7 +22,7 @@ case_10_window_shape_and_first_frames() {
   # (the desktop's menu), not to the clock: no panel opens.
   click_at 4 4 3
   # A click on the desktop closes its menu; Escape would close the clock's panel too.
-  xdotool mousemove 900 700 click 1
+  on_screen xdotool mousemove 900 700 click 1
   sleep 0.3
   screenshot "$E2E_TMP/corner-click.png"
   share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/corner-click.png" "$wx" "$wy" "$RESOURCES/Z.bmp" 0 0)
