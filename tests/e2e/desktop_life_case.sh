@@ -39,12 +39,8 @@ case_28_an_error_box_shows_above_the_running_clock_whole() {
   rm "$CLOCK_DIR/Tokivu.ini"
   mkdir "$CLOCK_DIR/Tokivu.ini"
   key c   # the wandering colour: a change saved at once
-  local box=""
-  for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | grep -vx "$CLOCK_WID" | head -1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
+  local box
+  box=$(wait_for_error_boxes | head -1)
   [ -n "$box" ] || fail "no error box appeared" || return 1
   sleep 0.5
   local stacking clock_at box_at

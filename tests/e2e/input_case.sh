@@ -153,12 +153,8 @@ case_37_an_unsaveable_settings_file_at_the_end() {
   rm "$CLOCK_DIR/Tokivu.ini"
   mkdir "$CLOCK_DIR/Tokivu.ini"   # a folder in its place: no file can be written there
   kill -TERM "$CLOCK_PID"
-  local box=""
-  for _ in $(seq 50); do
-    box=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | grep -vx "$CLOCK_WID" | head -1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
+  local box
+  box=$(wait_for_error_boxes | head -1)
   [ -n "$box" ] || fail "no error box appeared"
   # Unmapped or gone, but not on screen.
   ! xwininfo -id "$CLOCK_WID" 2>/dev/null | grep -q "IsViewable" || fail "the clock still covers the screen under the box"

@@ -225,6 +225,18 @@ wait_for_window() {
   sleep 1
 }
 
+# The clock's other windows, its error boxes, waited for up to 10 s; prints
+# their ids, nothing when none appeared.
+wait_for_error_boxes() {
+  local boxes=""
+  for _ in $(seq 100); do
+    boxes=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | grep -vx "$CLOCK_WID" || true)
+    [ -n "$boxes" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$boxes"
+}
+
 # Stops the clock the way the desktop does (SIGTERM) and waits for it.
 stop_clock() {
   kill -TERM "$CLOCK_PID" 2>/dev/null || true

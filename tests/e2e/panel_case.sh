@@ -98,12 +98,8 @@ case_79_a_failing_save_after_a_panel_click_leaves_the_clock_running() {
   mkdir "$CLOCK_DIR/Tokivu.ini"   # a folder in its place: no file can be written there
   click_at 40 90 3                # panel
   click_at 110 30 3               # SOUND: a change, saved at once
-  local boxes="" shot
-  for _ in $(seq 50); do
-    boxes=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | grep -vx "$CLOCK_WID" || true)
-    [ -n "$boxes" ] && break
-    sleep 0.1
-  done
+  local boxes shot
+  boxes=$(wait_for_error_boxes)
   [ -n "$boxes" ] || fail "no error box appeared" || return 1
   # It opens over the clock: out of the way of the next clicks.
   xdotool windowmove "$boxes" 500 400
