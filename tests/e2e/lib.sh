@@ -166,7 +166,7 @@ start_own_openbox() {
 }
 stop_own_display() {
   local pid
-  for pid in "${OWN_DISPLAY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${OWN_DISPLAY_PIDS[@]}"; do kill -- "$pid" 2>/dev/null || true; done
   OWN_DISPLAY_PIDS=()
   [ -z "$SHARED_DISPLAY" ] || export DISPLAY=$SHARED_DISPLAY
 }
