@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "app/alarm_commands.h"
 #include "app/application_id.h"
 #include "app/raise_command.h"
 #include "app/settings_location.h"
@@ -128,7 +129,8 @@ QString WhereFilesAreLookedFor() {
 }
 }  // namespace
 
-std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockChannel>& channel) {
+std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockChannel>& channel,
+                                  std::optional<ChannelRequest>& startWith) {
     // A plain core application: answering these needs no display.
     int count = argc;
     QCoreApplication app(count, argv);
@@ -149,6 +151,20 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
                        "$XDG_CONFIG_HOME/autostart/); off: no longer. Then exits."),
         QStringLiteral("on|off"));
     parser.addOption(autostart);
+    const QCommandLineOption countdown(
+        QStringLiteral("countdown"),
+        QStringLiteral("Sets the countdown of the running clock (1 s to 300 min), or starts the clock with it."),
+        QStringLiteral("M[:SS]"));
+    parser.addOption(countdown);
+    const QCommandLineOption alarm(
+        QStringLiteral("alarm"),
+        QStringLiteral("Sets the alarm at the next such time of day (24-hour), or clears it with off; "
+                       "alone, prints the alarm that is set."),
+        QStringLiteral("HH:MM|off"));
+    parser.addOption(alarm);
+    const QCommandLineOption stopAlarm(QStringLiteral("stop-alarm"),
+                                       QStringLiteral("Stops a ringing countdown or alarm of the running clock."));
+    parser.addOption(stopAlarm);
     // A session manager restarts the clock it saved with "-session <id>",
     // which QApplication takes: let it through.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -156,7 +172,12 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     session.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(session);
 
-    const QStringList arguments = QCoreApplication::arguments();
+    // --alarm alone asks: it takes no value then.
+    QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (arguments[i] == QLatin1String("--alarm") &&
+            (i + 1 == arguments.size() || arguments[i + 1].startsWith('-')))
+            arguments[i] = QStringLiteral("--alarm=");
     if (!parser.parse(arguments)) return RefuseArguments(ParserError(parser, arguments));
     if (!parser.positionalArguments().isEmpty())
         return RefuseArguments("unexpected argument '" + parser.positionalArguments().first() + "'");
@@ -174,10 +195,31 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
             return RefuseArguments("--autostart takes on or off, not '" + value + "'");
         return SetAutostart(value == QLatin1String("on"));
     }
-    // One clock per settings folder: a later start brings the running one to the front.
+    std::optional<ChannelRequest> command;
+    if (parser.isSet(countdown)) {
+        const QString value = parser.value(countdown);
+        if (!ParseCountdown(value.toStdString()))
+            return RefuseArguments("--countdown takes M or M:SS from 0:01 to 300, not '" + value + "'");
+        command = ChannelRequest{CountdownCommand, {value.toStdString()}};
+    } else if (parser.isSet(alarm)) {
+        const QString value = parser.value(alarm);
+        if (!value.isEmpty() && value != QLatin1String("off") && !ParseHourMinute(value.toStdString()))
+            return RefuseArguments("--alarm takes HH:MM (24-hour) or off, not '" + value + "'");
+        command = ChannelRequest{AlarmCommand, {}};
+        if (!value.isEmpty()) command->Arguments.push_back(value.toStdString());
+    } else if (parser.isSet(stopAlarm)) {
+        command = ChannelRequest{StopAlarmCommand, {}};
+    }
+    // One clock per settings folder: a later start brings the running one to
+    // the front, or hands it the command.
     channel =
         std::make_unique<ClockChannel>(SettingsFolder(QCoreApplication::applicationDirPath().toStdString()));
-    return BecomeClockOrSend(*channel, {RaiseCommand, {}});
+    // Nothing to stop or to ask without a clock; a new alarm or countdown starts one.
+    if (command && (command->Command == StopAlarmCommand || (command->Command == AlarmCommand && command->Arguments.empty())))
+        return SendToClock(*channel, *command);
+    const std::optional<int> status = BecomeClockOrSend(*channel, command.value_or(ChannelRequest{RaiseCommand, {}}));
+    if (!status) startWith = command;
+    return status;
 }
 
 }  // namespace tokivu

@@ -1,6 +1,9 @@
 #pragma once
 #include <memory>
+#include <memory>
 #include <optional>
+
+#include "app/channel_message.h"
 
 #include "app/clock_channel.h"
 
@@ -16,6 +19,9 @@ inline constexpr int ExitBadArguments = 2;
 // already runs for it, asks that clock to come to the front.
 // Returns the exit status when the program should end; nothing when the clock
 // should start, with `channel` holding the channel this process claimed.
-std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockChannel>& channel);
+// A command for the clock (--countdown, --alarm) that this process takes
+// itself when it becomes the clock is left in startWith.
+std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockChannel>& channel,
+                                  std::optional<ChannelRequest>& startWith);
 
 }  // namespace tokivu

@@ -1,9 +1,11 @@
 #include <malloc.h>
 #include <QApplication>
 #include <QSessionManager>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/application_id.h"
+#include "app/alarm_commands.h"
 #include "app/channel_commands.h"
 #include "app/channel_server.h"
 #include "app/clock_window.h"
@@ -25,7 +27,8 @@ int main(int argc, char* argv[]) {
     tokivu::CatchStopSignals();
     // Held to the end: while this process lives, it is the clock for its settings.
     std::unique_ptr<tokivu::ClockChannel> channel;
-    if (const std::optional<int> status = tokivu::RunCommandLine(argc, argv, channel)) return *status;
+    std::optional<tokivu::ChannelRequest> startWith;
+    if (const std::optional<int> status = tokivu::RunCommandLine(argc, argv, channel, startWith)) return *status;
 
     // Pictures and the files they are read from come straight from the system
     // and go back to it when freed, so that a scene change every twenty
@@ -70,6 +73,12 @@ int main(int argc, char* argv[]) {
     tokivu::SetWindowIcon(window);
     tokivu::ChannelCommands commands;
     tokivu::RegisterRaise(commands, window);
+    tokivu::RegisterAlarmCommands(commands, window.Core());
+    // A first start with --countdown or --alarm takes it itself.
+    if (startWith) {
+        const tokivu::ChannelReply reply = commands.Run(*startWith);
+        if (!reply.Text.empty()) std::fputs(reply.Text.c_str(), reply.Result == tokivu::ChannelReply::Status::Done ? stdout : stderr);
+    }
     tokivu::ChannelServer channelServer(channel->SocketPath(), commands);
     int status = QApplication::exec();
     // A start from now on waits for this process to end, then becomes the clock.

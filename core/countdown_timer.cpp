@@ -56,6 +56,12 @@ void CountdownTimer::PlusFifteenMinutes() {
     phase_ = CountdownPhase::Armed;
 }
 
+void CountdownTimer::Arm(int16_t minutes, int8_t seconds) {
+    minutes_ = minutes;
+    seconds_ = seconds;
+    phase_ = CountdownPhase::Armed;
+}
+
 void CountdownTimer::CutToSeconds() {
     if (minutes_ <= 0) return;
     if (seconds_ < CutSeconds) seconds_ = CutSeconds;

@@ -27,6 +27,9 @@ public:
     void MinusFiveMinutes();
     void PlusFifteenMinutes();
     void StartFiveSecondTest();
+    // A countdown of minutes:seconds (1 s to MaxMinutes), armed as the
+    // panel's operations arm it: the next frame counts its first second.
+    void Arm(int16_t minutes, int8_t seconds);
     // The keys that shorten a running countdown.
     void CutToSeconds();
     void CutToThreeSeconds();

@@ -381,3 +381,35 @@ case_68_sound_ringing_alarm_comes_back_after_the_server_restarts() {
   ! expect_tone "$E2E_TMP/stopped.raw" 0.05 || fail "the alarm went on after it was stopped"
   stop_clock
 }
+
+case_69_sound_countdown_and_stop_from_the_command_line() {
+  start_clock commands "$SOUND_ON_SETTINGS"
+  start_recording "$E2E_TMP/commands.raw"
+  "$CLOCK_DIR/tokivu" --countdown 0:05 || fail "--countdown was not delivered"
+  local answer
+  answer=$("$CLOCK_DIR/tokivu" --alarm 7:30) || fail "--alarm was not delivered"
+  [ "$answer" = "alarm at 07:30" ] || fail "--alarm answered '$answer'"
+  [ "$("$CLOCK_DIR/tokivu" --alarm)" = "alarm at 07:30" ] || fail "--alarm alone does not tell the alarm"
+  [ "$("$CLOCK_DIR/tokivu" --alarm off)" = "no alarm" ] || fail "--alarm off did not clear it"
+  local status=0
+  "$CLOCK_DIR/tokivu" --alarm 25:00 2>/dev/null || status=$?
+  [ "$status" -eq 2 ] || fail "--alarm 25:00 gave status $status, not 2"
+  sleep 8
+  "$CLOCK_DIR/tokivu" --stop-alarm || fail "--stop-alarm was not delivered"
+  sleep 2
+  stop_recording
+  stop_clock
+  # The built-in alarm rang for seconds, then the ticking came back.
+  python3 - "$E2E_TMP/commands.raw" <<'PY' || fail "the countdown did not ring, or the stop did not end it"
+import sys
+d = open(sys.argv[1], 'rb').read()
+rate = 22050
+loud = [k for k, b in enumerate(d) if abs(b - 128) >= 100]
+if not loud: print("  nothing rang"); sys.exit(1)
+span = (loud[-1] - loud[0]) / rate
+after = d[loud[-1] + rate // 2:]
+ticks = sum(1 for k in range(1, len(after)) if abs(after[k] - 128) >= 12 and abs(after[k - 1] - 128) < 12)
+print("  rang %.2f s from %.2f s; %d tick attacks after" % (span, loud[0] / rate, ticks))
+sys.exit(0 if span >= 2 and ticks >= 1 else 1)
+PY
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "app/channel_commands.h"
+#include "core/clock.h"
+
+namespace tokivu {
+
+// Commands a later start sends the running clock (tokivu --countdown,
+// --alarm, --stop-alarm).
+inline constexpr const char* CountdownCommand = "countdown";    // argument: seconds
+inline constexpr const char* AlarmCommand = "alarm";            // "HH:MM", "off", or none to ask
+inline constexpr const char* StopAlarmCommand = "stop-alarm";
+
+// The longest countdown the clock keeps, in seconds.
+inline constexpr int MaxCountdownSeconds = 300 * 60;
+
+// "M" or "M:SS" as seconds, 1 to MaxCountdownSeconds; nothing for any other text.
+std::optional<int> ParseCountdown(const std::string& text);
+
+void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock);
+
+}  // namespace tokivu
