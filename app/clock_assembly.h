@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/settings_file.h"
 #include "core/clock.h"
 #include "media/buffer_canvas.h"
 #include "media/picture_store.h"
+#include "settings/settings_file.h"
 
 namespace tokivu {
 

@@ -10,9 +10,9 @@
 #include "app/alarm_commands.h"
 #include "app/application_id.h"
 #include "app/raise_command.h"
-#include "app/settings_location.h"
 #include "app/terminal_output.h"
 #include "core/file_names.h"
+#include "settings/settings_location.h"
 
 #ifndef TOKIVU_VERSION
 #define TOKIVU_VERSION "0"

@@ -8,15 +8,15 @@
 #include "app/alarm_commands.h"
 #include "app/channel_commands.h"
 #include "app/channel_server.h"
-#include "app/clock_window.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/error_box.h"
 #include "app/raise_command.h"
-#include "app/screen_pixels.h"
 #include "app/scripted_run.h"
 #include "app/stop_signals.h"
 #include "app/window_icon.h"
+#include "window/clock_window.h"
+#include "window/screen_pixels.h"
 
 namespace {
 // The exit status when the settings could not be saved at the end.

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "app/clock_window.h"
 #include "app/stepping_time.h"
 #include "core/seeded_random.h"
+#include "window/clock_window.h"
 
 namespace tokivu {
 

@@ -5,10 +5,10 @@
 #include <QGuiApplication>
 
 #include "app/clock_assembly.h"
-#include "app/frame_presenter.h"
 #include "core/clock_constants.h"
 #include "core/seeded_random.h"
 #include "media/local_clock.h"
+#include "window/frame_presenter.h"
 
 namespace {
 

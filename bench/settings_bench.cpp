@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "tests/heap_peak.h"
 #include "tests/large_settings_files.h"
 
@@ -46,7 +46,7 @@ int main() {
             ResetHeapPeak();
             std::size_t before = HeapInUse();
             auto start = Clock::now();
-            StoredSettings settings = LoadSettings(dir, 1024, 768);
+            StoredSettings settings = LoadSettings(dir);
             loads.push_back(Milliseconds(Clock::now() - start));
             loadHeap = std::max(loadHeap, HeapPeak() - before);
 

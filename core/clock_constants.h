@@ -18,6 +18,12 @@ inline constexpr uint8_t MaxColorIndex = 9;
 inline constexpr int16_t ScenePictureWidth = 640;
 inline constexpr int16_t ScenePictureHeight = 480;
 
+// Whole-number zoom of the window: each pixel of the 189 x 163 frame is drawn
+// as a zoom x zoom block of screen pixels.
+inline constexpr int MinZoom = 1;
+inline constexpr int MaxZoom = 4;
+constexpr bool IsZoom(int zoom) { return zoom >= MinZoom && zoom <= MaxZoom; }
+
 inline constexpr Rect WindowRect{0, 0, ClockWidth, ClockHeight};
 
 }  // namespace tokivu

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -77,26 +77,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(out.good(), "cannot write the input file");
     }
 
-    const tokivu::StoredSettings first = tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight);
+    const tokivu::StoredSettings first = tokivu::LoadSettings(dir);
     try {
         tokivu::SaveSettings(dir, first);
     } catch (const tokivu::SettingsWriteError&) {
         // A file the clock does not read (UTF-16) is refused and kept whole.
-        Check(first == tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight),
-              "a refused file reads differently");
+        Check(first == tokivu::LoadSettings(dir), "a refused file reads differently");
         Check(ReadAll(ini) == std::string(reinterpret_cast<const char*>(data), size),
               "a refused file changed");
         return 0;
     }
     const std::string saved = ReadAll(ini);
-    Check(tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight) == first,
-          "load after save differs from the first load");
+    Check(tokivu::LoadSettings(dir) == first, "load after save differs from the first load");
 
     tokivu::SaveSettings(dir, first);
     Check(ReadAll(ini) == saved, "saving the same settings again changed the file");
 
     const tokivu::StoredSettings other = Other(data, size);
     tokivu::SaveSettings(dir, other);
-    Check(tokivu::LoadSettings(dir, ScreenWidth, ScreenHeight) == other, "saved settings do not load back");
+    Check(tokivu::LoadSettings(dir) == other, "saved settings do not load back");
     return 0;
 }

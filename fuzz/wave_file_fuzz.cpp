@@ -5,7 +5,7 @@
 #include <bit>
 #include <span>
 
-#include "media/wave_file.h"
+#include "formats/wave_file.h"
 
 using namespace tokivu;
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <variant>
 
-#include "media/wave_file.h"
+#include "formats/wave_file.h"
 
 namespace tokivu {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "media/pcm_samples.h"
+#include "formats/pcm_samples.h"
 
 namespace tokivu {
 

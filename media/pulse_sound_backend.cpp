@@ -15,7 +15,7 @@
 #include <utility>
 #include <variant>
 
-#include "media/wave_file.h"
+#include "formats/wave_file.h"
 
 namespace tokivu {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/pcm_format.h"
 #include "media/background_wave_reader.h"
 #include "media/pcm_cursor.h"
-#include "media/pcm_format.h"
 #include "media/sound_backend.h"
 
 struct pa_context;

@@ -7,10 +7,10 @@
 #include <new>
 
 #include "app/clock_assembly.h"
-#include "app/frame_presenter.h"
 #include "core/clock_constants.h"
 #include "core/seeded_random.h"
 #include "tests/fakes.h"
+#include "window/frame_presenter.h"
 
 namespace {
 std::atomic<bool> counting{false};

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "app/frame_presenter.h"
+#include "window/frame_presenter.h"
 
 namespace tokivu::test {
 namespace {

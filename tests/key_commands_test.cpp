@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <QKeyEvent>
 
-#include "app/key_commands.h"
+#include "window/key_commands.h"
 
 namespace tokivu {
 namespace {

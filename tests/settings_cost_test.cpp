@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "tests/heap_peak.h"
 #include "tests/large_settings_files.h"
 
@@ -24,14 +24,14 @@ TEST(SettingsCost, LoadAndSaveHoldAFewTimesTheFileAtMost) {
         std::ofstream(SettingsFilePath(dir), std::ios::binary | std::ios::trunc) << shape.Text;
         ResetHeapPeak();
         const std::size_t before = HeapInUse();
-        StoredSettings settings = LoadSettings(dir, 1024, 768);
+        StoredSettings settings = LoadSettings(dir);
         settings.Zoom = 2;
         SaveSettings(dir, settings);
         const std::size_t held = HeapPeak() - before;
         // The file read, the text that is written, and slack for the growth of one string.
         EXPECT_LE(held, 4 * shape.Text.size() + 64 * 1024)
             << held << " bytes for a file of " << shape.Text.size();
-        EXPECT_EQ(LoadSettings(dir, 1024, 768), settings);
+        EXPECT_EQ(LoadSettings(dir), settings);
     }
     fs::remove_all(pattern);
 }

@@ -20,8 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ini_number.h"
-#include "app/settings_file.h"
+#include "settings/ini_number.h"
+#include "settings/settings_file.h"
+#include "window/window_placement.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -85,9 +86,17 @@ StoredSettings Settings(bool sound, int8_t color, bool ana, bool dig, int left, 
     return StoredSettings{sound, color, ana, dig, left, top};
 }
 
-StoredSettings Load(const TempFolder& folder) {
-    return LoadSettings(folder.ExeDir(), ScreenWidth, ScreenHeight);
+// Loads as the window does: the position kept reachable on one monitor.
+StoredSettings LoadOnScreen(const TempFolder& folder, int width, int height) {
+    StoredSettings settings = LoadSettings(folder.ExeDir());
+    const tokivu::Point place =
+        tokivu::KeepReachable({settings.Left, settings.Top}, {{0, 0, width, height}}, 189);
+    settings.Left = place.X;
+    settings.Top = place.Y;
+    return settings;
 }
+
+StoredSettings Load(const TempFolder& folder) { return LoadOnScreen(folder, ScreenWidth, ScreenHeight); }
 
 TEST(IniInteger, ConvertsTheWholeTextOrNothing) {
     const struct {
@@ -224,10 +233,10 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
 TEST(LoadSettings, ClampsToTheGivenScreen) {
     TempFolder folder;
     WriteFile(folder.Ini(), "[Tokivu]\nx_=700\ny_=500\n");
-    EXPECT_EQ(LoadSettings(folder.ExeDir(), 640, 480).Left, 600);
-    EXPECT_EQ(LoadSettings(folder.ExeDir(), 640, 480).Top, 440);
-    EXPECT_EQ(LoadSettings(folder.ExeDir(), 1920, 1080).Left, 700);
-    EXPECT_EQ(LoadSettings(folder.ExeDir(), 1920, 1080).Top, 500);
+    EXPECT_EQ(LoadOnScreen(folder, 640, 480).Left, 600);
+    EXPECT_EQ(LoadOnScreen(folder, 640, 480).Top, 440);
+    EXPECT_EQ(LoadOnScreen(folder, 1920, 1080).Left, 700);
+    EXPECT_EQ(LoadOnScreen(folder, 1920, 1080).Top, 500);
 }
 
 TEST(SaveSettings, WritesANewFileExactly) {
@@ -710,7 +719,7 @@ TEST(SaveSettings, KilledSaveLeavesOneCompleteFile) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
         const std::string text = ReadFile(folder.Ini());
         EXPECT_TRUE(text == firstText || text == secondText) << text;
-        const StoredSettings loaded = LoadSettings(folder.ExeDir(), ScreenWidth, ScreenHeight);
+        const StoredSettings loaded = Load(folder);
         EXPECT_TRUE(loaded == first || loaded == second);
     }
     // The next save sweeps the killed saves' temporary files away.

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "media/sound_cues.h"
-#include "media/wave_file.h"
+#include "formats/wave_file.h"
 
 namespace tokivu {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/wave_file.h"
 #include "media/resource_error.h"
-#include "media/wave_file.h"
 #include "tests/fakes.h"
 
 namespace tokivu {

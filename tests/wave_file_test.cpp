@@ -1,4 +1,4 @@
-#include "media/wave_file.h"
+#include "formats/wave_file.h"
 
 #include <sys/stat.h>
 

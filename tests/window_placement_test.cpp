@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "app/window_placement.h"
+#include "window/window_placement.h"
 
 namespace tokivu {
 namespace {

@@ -11,10 +11,10 @@
 #include <functional>
 #include <set>
 
-#include "app/clock_window.h"
 #include "app/error_box.h"
-#include "app/zoom_geometry.h"
 #include "tests/fakes.h"
+#include "window/clock_window.h"
+#include "window/zoom_geometry.h"
 
 namespace tokivu::test {
 namespace {

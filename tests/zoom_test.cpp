@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/clock_window.h"
-#include "app/settings_file.h"
-#include "app/zoom_choice.h"
-#include "app/zoom_geometry.h"
+#include "settings/settings_file.h"
+#include "window/clock_window.h"
+#include "window/zoom_choice.h"
+#include "window/zoom_geometry.h"
 
 namespace tokivu::test {
 namespace {
@@ -159,10 +159,10 @@ TEST_F(ZoomKey, ValuesOutsideOneToFourOrNotNumbersAreAutomatic) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Value);
         Write(std::string("[Tokivu]\nzoom=") + c.Value + "\n");
-        EXPECT_EQ(LoadSettings(ExeDir(), 1024, 768).Zoom, c.Zoom);
+        EXPECT_EQ(LoadSettings(ExeDir()).Zoom, c.Zoom);
     }
     Write("[Tokivu]\nsound=0\n");
-    EXPECT_EQ(LoadSettings(ExeDir(), 1024, 768).Zoom, 0);
+    EXPECT_EQ(LoadSettings(ExeDir()).Zoom, 0);
 }
 
 TEST_F(ZoomKey, WrittenOnlyWhenChosen) {
@@ -176,7 +176,7 @@ TEST_F(ZoomKey, WrittenOnlyWhenChosen) {
     s.Zoom = 3;
     SaveSettings(ExeDir(), s);
     EXPECT_EQ(Read(), "[Tokivu]\nzoom=3\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
-    EXPECT_EQ(LoadSettings(ExeDir(), 1024, 768), s);
+    EXPECT_EQ(LoadSettings(ExeDir()), s);
 }
 
 }  // namespace

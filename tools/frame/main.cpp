@@ -10,11 +10,11 @@
 #include <set>
 
 #include "app/clock_assembly.h"
-#include "app/settings_file.h"
 #include "app/stepping_time.h"
 #include "core/clock_constants.h"
 #include "core/file_names.h"
 #include "core/seeded_random.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
         const QFileInfo file(cli.value(settings));
         if (file.fileName().compare(QLatin1String(SettingsFileName), Qt::CaseInsensitive) != 0)
             return Fail("--settings must name a file called Tokivu.ini");
-        stored = LoadSettings(file.absolutePath().toStdString() + "/", 1920, 1080);
+        stored = LoadSettings(file.absolutePath().toStdString() + "/");
     }
     if (cli.isSet(color)) stored.ColorMode = static_cast<int8_t>(cli.value(color).toInt());
     if (cli.isSet(ana)) stored.ShowHands = cli.value(ana).toInt() != 0;

@@ -1,4 +1,4 @@
-#include "app/ini_number.h"
+#include "settings/ini_number.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/key_commands.h"
+#include "window/key_commands.h"
 
 #include <QKeyEvent>
 #include <array>

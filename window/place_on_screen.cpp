@@ -1,4 +1,4 @@
-#include "app/place_on_screen.h"
+#include "window/place_on_screen.h"
 
 #include <xcb/xcb.h>
 

@@ -1,4 +1,4 @@
-#include "app/frame_presenter.h"
+#include "window/frame_presenter.h"
 
 #include <cstdint>
 #include <cstring>

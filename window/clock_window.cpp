@@ -1,4 +1,4 @@
-#include "app/clock_window.h"
+#include "window/clock_window.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
@@ -18,16 +18,17 @@
 
 #include "app/application_id.h"
 #include "app/error_box.h"
-#include "app/panel_zones.h"
-#include "app/place_on_screen.h"
-#include "app/pointer_buttons.h"
-#include "app/screen_pixels.h"
-#include "app/settings_file.h"
-#include "app/settings_location.h"
-#include "app/window_manager_move.h"
-#include "app/zoom_geometry.h"
+#include "window/place_on_screen.h"
+#include "window/pointer_buttons.h"
+#include "window/window_manager_move.h"
 #include "core/clock_constants.h"
 #include "media/pulse_sound_backend.h"
+#include "settings/settings_file.h"
+#include "settings/settings_location.h"
+#include "window/panel_zones.h"
+#include "window/screen_pixels.h"
+#include "window/window_placement.h"
+#include "window/zoom_geometry.h"
 
 namespace tokivu {
 
@@ -164,7 +165,10 @@ void ClockWindow::LoadSettings() {
         const QRect g = screen->geometry();
         monitors.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
     }
-    const StoredSettings s = tokivu::LoadSettings(ExeDir, monitors);
+    StoredSettings s = tokivu::LoadSettings(ExeDir);
+    const Point place = KeepReachable({s.Left, s.Top}, monitors, ClockWidth);
+    s.Left = place.X;
+    s.Top = place.Y;
     cues_.SetSoundOn(s.SoundOn);
     parts_.ApplySettings(s);
     move(s.Left, s.Top);

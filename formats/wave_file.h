@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "media/pcm_format.h"
-#include "media/pcm_samples.h"
+#include "formats/pcm_format.h"
+#include "formats/pcm_samples.h"
 
 namespace tokivu {
 

@@ -42,10 +42,9 @@ std::string SettingsFilePath(const std::string& exeDir);
 
 // Reads exeDir/Tokivu.ini. Never fails: whatever cannot be read (no file, an
 // unreadable, oversized or UTF-16 file, a missing section or key, a bad
-// number) gives that key's default. The position is then kept on the primary screen.
-StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int screenHeight);
-// The same, keeping the position reachable on one of these monitors.
-StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& monitors);
+// number) gives that key's default. The position is as written: the window
+// keeps it reachable on the monitors it finds.
+StoredSettings LoadSettings(const std::string& exeDir);
 
 // Writes the six keys (and a chosen zoom) into exeDir/Tokivu.ini, leaving the rest of the file as
 // it was. The file is replaced through a temporary file and a rename, so a

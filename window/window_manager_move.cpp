@@ -1,4 +1,4 @@
-#include "app/window_manager_move.h"
+#include "window/window_manager_move.h"
 
 #include <xcb/xcb.h>
 

@@ -1,4 +1,4 @@
-#include "app/x11_pixel_writer.h"
+#include "window/x11_pixel_writer.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>

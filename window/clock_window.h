@@ -9,14 +9,14 @@
 #include <string>
 
 #include "app/clock_assembly.h"
-#include "app/frame_presenter.h"
-#include "app/key_commands.h"
-#include "app/window_manager_move.h"
-#include "app/x11_pixel_writer.h"
+#include "window/window_manager_move.h"
 #include "core/seeded_random.h"
 #include "media/local_clock.h"
 #include "media/sound_backend.h"
 #include "media/sound_cues.h"
+#include "window/frame_presenter.h"
+#include "window/key_commands.h"
+#include "window/x11_pixel_writer.h"
 
 namespace tokivu {
 

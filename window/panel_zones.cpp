@@ -1,4 +1,4 @@
-#include "app/panel_zones.h"
+#include "window/panel_zones.h"
 
 #include <array>
 

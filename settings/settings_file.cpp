@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,13 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ini_file.h"
-#include "app/ini_number.h"
-#include "app/window_placement.h"
-#include "app/zoom_choice.h"
 #include "core/clock_constants.h"
 #include "core/file_names.h"
-#include "media/regular_file.h"
+#include "formats/regular_file.h"
+#include "settings/ini_file.h"
+#include "settings/ini_number.h"
 
 namespace tokivu {
 
@@ -237,11 +235,7 @@ std::string SettingsFilePath(const std::string& exeDir) {
     return exeDir + SettingsFileName;
 }
 
-StoredSettings LoadSettings(const std::string& exeDir, int screenWidth, int screenHeight) {
-    return LoadSettings(exeDir, std::vector<Rect>{{0, 0, screenWidth, screenHeight}});
-}
-
-StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& monitors) {
+StoredSettings LoadSettings(const std::string& exeDir) {
     StoredSettings settings;
     FileRead file = ReadSettingsFile(SettingsFilePath(exeDir));
     if (file.kind == FileRead::Text) {
@@ -258,9 +252,6 @@ StoredSettings LoadSettings(const std::string& exeDir, const std::vector<Rect>& 
         const int zoom = read(ZoomKey, 0);
         settings.Zoom = IsZoom(zoom) ? zoom : 0;
     }
-    const Point place = KeepReachable({settings.Left, settings.Top}, monitors, ClockWidth);
-    settings.Left = place.X;
-    settings.Top = place.Y;
     return settings;
 }
 

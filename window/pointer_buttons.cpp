@@ -1,4 +1,4 @@
-#include "app/pointer_buttons.h"
+#include "window/pointer_buttons.h"
 
 #include <xcb/xcb.h>
 

@@ -1,6 +1,6 @@
-#include "app/zoom_geometry.h"
+#include "window/zoom_geometry.h"
 
-#include "app/window_placement.h"
+#include "window/window_placement.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "media/wave_file.h"
+#include "formats/wave_file.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "media/regular_file.h"
+#include "formats/regular_file.h"
 
 namespace tokivu {
 namespace {

@@ -1,4 +1,4 @@
-#include "media/pcm_samples.h"
+#include "formats/pcm_samples.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,8 @@
 #pragma once
 
-namespace tokivu {
+#include "core/clock_constants.h"
 
-// Whole-number zoom of the window: each pixel of the 189 x 163 frame is drawn
-// as a zoom x zoom block of screen pixels.
-inline constexpr int MinZoom = 1;
-inline constexpr int MaxZoom = 4;
+namespace tokivu {
 
 // What the desktop says about a screen's pixel density. Unknown values are 0.
 struct ScreenDensity {
@@ -17,8 +14,5 @@ struct ScreenDensity {
 // The zoom a first start takes on that screen: 3 from about 264 dpi, 2 from
 // about 168 dpi, otherwise 1. A device-pixel ratio counts as 96 dpi times it.
 int AutomaticZoom(const ScreenDensity& screen);
-
-// Whether a zoom is one the window can show.
-constexpr bool IsZoom(int zoom) { return zoom >= MinZoom && zoom <= MaxZoom; }
 
 }  // namespace tokivu

@@ -1,4 +1,4 @@
-#include "app/screen_pixels.h"
+#include "window/screen_pixels.h"
 
 #include <QScreen>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/zoom_choice.h"
+#include "window/zoom_choice.h"
 
 class QScreen;
 

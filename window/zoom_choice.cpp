@@ -1,4 +1,4 @@
-#include "app/zoom_choice.h"
+#include "window/zoom_choice.h"
 
 #include <algorithm>
 #include <array>
