@@ -122,6 +122,7 @@ void ClockWindow::Start() {
 }
 
 void ClockWindow::Stop() {
+    if (!closing_ && isVisible()) placeAtEnd_ = PlaceOnScreen(*this);
     closing_ = true;
     tickTimer_.stop();
     moveEndTimer_.stop();
@@ -132,7 +133,7 @@ void ClockWindow::SaveAndStop() {
     moveEndTimer_.stop();
     windowToSaveAtExit = nullptr;
     // Asked while the window is shown: once hidden, its place is the window manager's guess.
-    const std::optional<QPoint> place = PlaceOnScreen(*this);
+    const std::optional<QPoint> place = placeAtEnd_ ? placeAtEnd_ : PlaceOnScreen(*this);
     // A box about a failed save must not sit under a frozen, always-on-top clock.
     hide();
     // The sound stops and the pictures go even when the save fails.
@@ -310,6 +311,7 @@ void ClockWindow::OnPanelClick(int x, int y) {
         cues_.PlayClick();
         WaitHandlingEvents(ClickMs);
         if (closing_) return;
+        placeAtEnd_ = PlaceOnScreen(*this);
         closing_ = true;
         tickTimer_.stop();
         close();

@@ -131,6 +131,9 @@ private:
     // The command of each held key by its X key code (0 to 255).
     std::array<std::optional<Command>, 256> commandOfHeldKey_{};
     bool closing_ = false;
+    // Where the window was when the end began: the toolkit may destroy the
+    // native window on its way out, and the display cannot be asked then.
+    std::optional<QPoint> placeAtEnd_;
     // Set while the window follows the mouse itself (no window manager move).
     // A left-button press: not a move yet, one the window manager runs, or
     // the window following the pointer itself (no window manager).

@@ -11,7 +11,7 @@ std::optional<QPoint> PlaceOnScreen(const QWidget& window) {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return std::nullopt;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
     if (!connection || xcb_connection_has_error(connection) || id == 0) return window.pos();
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
     if (!tree) return window.pos();

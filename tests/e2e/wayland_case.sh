@@ -29,3 +29,27 @@ case_96_a_pure_wayland_session_keeps_the_saved_place() {
   grep -qx "x_=300" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=200" "$CLOCK_DIR/Tokivu.ini" ||
     fail "the saved place was overwritten"
 }
+
+# Weston moves an XWayland window without telling it (no ConfigureNotify):
+# the place saved at the end is the one the display shows, asked of it
+# before the toolkit lets the window go.
+case_97_the_place_saved_under_weston_is_the_one_on_screen() {
+  start_own_xvfb || return 1
+  start_compositor_on_display weston || { stop_own_display; return 1; }
+  local group=$STARTED_PID result=0
+  start_clock weston-drag "$QUIET_SETTINGS" || result=1
+  if [ $result = 0 ]; then
+    read -r x0 y0 < <(window_pos)
+    read -r x1 y1 < <(drag_window_by 80 48)
+    note "moved from $x0,$y0 to $x1,$y1"
+    [ "$x1,$y1" != "$x0,$y0" ] || fail "the drag did not move the window" || result=1
+    stop_clock || result=1
+    note "saved: $(tr '\n' ' ' <"$CLOCK_DIR/Tokivu.ini")"
+    grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$y1" "$CLOCK_DIR/Tokivu.ini" ||
+      fail "the place on screen was not saved" || result=1
+  fi
+  kill -- "-$group" 2>/dev/null || true
+  unset SCREEN_DISPLAY XAUTHORITY
+  stop_own_display
+  return $result
+}
