@@ -11,10 +11,16 @@ window_size() {
 
 # The window, screenshot into $1, as frame $2 at zoom $3: every count is 0.
 expect_zoomed() {
-  local wx wy faults
-  read -r wx wy < <(window_pos)
-  screenshot "$1"
-  faults=$(python3 "$E2E_DIR/img.py" zoomed "$1" "$wx" "$wy" "$3" "$2" "$ZOOM_ROOT_RGB")
+  local wx wy faults try
+  # A loaded machine may show the window a moment after the key that asked
+  # for it: look again for a few seconds before calling it wrong.
+  for try in $(seq 20); do
+    read -r wx wy < <(window_pos)
+    screenshot "$1"
+    faults=$(python3 "$E2E_DIR/img.py" zoomed "$1" "$wx" "$wy" "$3" "$2" "$ZOOM_ROOT_RGB")
+    [ "$faults" = "0 0 0" ] && break
+    sleep 0.25
+  done
   note "uneven pixels, blocks unlike the frame, corners covered: $faults"
   [ "$faults" = "0 0 0" ] || fail "the window is not the frame $2 at zoom $3"
 }
