@@ -6,6 +6,7 @@
 
 #include "app/application_id.h"
 #include "app/alarm_commands.h"
+#include "app/alarm_notification.h"
 #include "app/channel_commands.h"
 #include "app/channel_server.h"
 #include "app/command_line.h"
@@ -74,6 +75,7 @@ int main(int argc, char* argv[]) {
     tokivu::ChannelCommands commands;
     tokivu::RegisterRaise(commands, window);
     tokivu::RegisterAlarmCommands(commands, window.Core());
+    tokivu::AlarmNotification notification(window.Core(), window.Sounds().Backend());
     // A first start with --countdown or --alarm takes it itself.
     if (startWith) {
         const tokivu::ChannelReply reply = commands.Run(*startWith);

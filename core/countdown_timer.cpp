@@ -19,7 +19,7 @@ void CountdownTimer::StartAlarm() {
     minutes_ = 0;
     seconds_ = 0;
     phase_ = CountdownPhase::Ringing;
-    bell_.Ring();
+    bell_.Ring(BellReason::Countdown);
 }
 
 void CountdownTimer::StopAlarm() {

@@ -1,6 +1,7 @@
 #include "core/time_of_day_alarm.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tokivu {
 
@@ -39,8 +40,8 @@ void TimeOfDayAlarm::Set(HourMinute time, const LocalTime& now) {
 void TimeOfDayAlarm::Check(const LocalTime& now) {
     if (!due_ || LocalSeconds(now) < *due_) return;
     due_.reset();
-    time_.reset();
-    bell_.Ring();
+    rung_ = std::exchange(time_, std::nullopt);
+    bell_.Ring(BellReason::TimeOfDay);
 }
 
 }  // namespace tokivu

@@ -35,6 +35,8 @@ public:
         time_.reset();
     }
     const std::optional<HourMinute>& Time() const { return time_; }
+    // The time of the alarm that rang last, if any did.
+    const std::optional<HourMinute>& LastRung() const { return rung_; }
 
     // Called with every tick's time: rings once the time has come.
     void Check(const LocalTime& now);
@@ -43,6 +45,7 @@ private:
     AlarmBell& bell_;
     std::optional<HourMinute> time_;
     std::optional<int64_t> due_;  // in local seconds since 1970
+    std::optional<HourMinute> rung_;
 };
 
 }  // namespace tokivu

@@ -40,6 +40,7 @@ public:
     void StopSound() override;
 
     const SoundImage& Slot(int index) const { return slots_.at(static_cast<size_t>(index)); }
+    SoundBackend& Backend() { return backend_; }
     // Where the alarm looks for the user's own sound.
     std::string AlarmPath() const { return exeDir_ + AlarmFileName; }
 

@@ -115,19 +115,31 @@ TEST_F(TimeOfDay, ItRingsOverAnOpenPanelAndClosesIt) {
 }
 
 TEST_F(TimeOfDay, WithTheCountdownOneSoundAndOneStopForBoth) {
-    At(100, 7, 29, 55);
+    // What rings, as each listener is told it.
+    std::vector<std::string> told;
+    const AlarmBell& bell = rig.Core.Bell();
+    for (int listener = 0; listener < 2; ++listener)
+        rig.Core.Bell().OnChange([&, listener](bool ringing) {
+            told.push_back(std::to_string(listener) + (ringing ? "" : " silent") +
+                           (bell.RingsFor(BellReason::Countdown) ? " countdown" : "") +
+                           (bell.RingsFor(BellReason::TimeOfDay) ? " alarm" : ""));
+        });
+    At(100, 7, 29, 54);
     rig.Core.Alarm().Set({7, 30}, rig.Time.Time);
     rig.Core.Countdown().StartFiveSecondTest();
-    for (int s = 56; s < 60; ++s) At(100, 7, 29, s);
-    At(100, 7, 30, 0);  // both run out on this tick
+    for (int s = 55; s < 60; ++s) At(100, 7, 29, s);
+    At(100, 7, 30, 0);  // both run out on this tick, the countdown first
     At(100, 7, 30, 1);
     EXPECT_EQ(rig.Core.Countdown().Phase(), CountdownPhase::Ringing);
     EXPECT_TRUE(Rang());
-    EXPECT_TRUE(rig.Core.Bell().Ringing());
+    EXPECT_TRUE(bell.Ringing());
+    EXPECT_EQ(rig.Core.Alarm().LastRung(), (HourMinute{7, 30}));
     rig.Core.StopAlarm();
     EXPECT_EQ(rig.Core.Countdown().Phase(), CountdownPhase::Idle);
-    EXPECT_FALSE(rig.Core.Bell().Ringing());
+    EXPECT_FALSE(bell.Ringing());
     EXPECT_EQ(rig.Sound.Log, (std::vector<std::string>{"alarm", "stop", "ticking"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"0 countdown", "1 countdown", "0 countdown alarm", "1 countdown alarm",
+                                              "0 silent", "1 silent"}));
 }
 
 }  // namespace
