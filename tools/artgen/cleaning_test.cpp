@@ -126,5 +126,22 @@ TEST(PixelLayer, PixelsAndRunsAreLaidOverAndMistakesAreNamed) {
     EXPECT_THROW(ApplyPixelLayer(img, ParsePixelLayer("2-3 0 1", "f"), "f"), PixelLayerError);
 }
 
+TEST(DitherPairs, PairsAreKeptPerTableAndMistakesNameTheirLine) {
+    const auto pairs = ParseDitherPairs("# sky\nscenes 14 15\n\n  \nsleep 12 13 # skin\nscenes 3 9\n");
+    EXPECT_EQ(pairs[static_cast<std::size_t>(TableId::Scenes)], (DitherPairs{{14, 15}, {3, 9}}));
+    EXPECT_EQ(pairs[static_cast<std::size_t>(TableId::Sleep)], (DitherPairs{{12, 13}}));
+
+    for (const char* bad :
+         {"scenes 3", "scenes 3 9 1", "scenes 3 3", "scenes 3 16", "sceens 3 9", "scenes x 9"}) {
+        SCOPED_TRACE(bad);
+        try {
+            ParseDitherPairs(std::string("# first\n") + bad);
+            ADD_FAILURE() << "no error";
+        } catch (const DitherError& e) {
+            EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace artgen

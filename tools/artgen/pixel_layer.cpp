@@ -1,5 +1,7 @@
 #include "pixel_layer.h"
 
+#include "data_lines.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,18 +10,12 @@ namespace artgen {
 
 std::vector<PlacedRun> ParsePixelLayer(std::string_view text, std::string_view fileName) {
     std::vector<PlacedRun> out;
-    std::istringstream in{std::string(text)};
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream fields(line);
-        std::string xs;
-        if (!(fields >> xs)) continue;
+    ForEachRecord(text, [&](int lineNo, std::istringstream& fields) {
         const auto fail = [&](const std::string& why) {
             throw PixelLayerError(std::string(fileName) + " line " + std::to_string(lineNo) + ": " + why);
         };
+        std::string xs;
+        fields >> xs;
         PlacedRun run{};
         int entry = -1;
         std::string extra;
@@ -42,7 +38,7 @@ std::vector<PlacedRun> ParsePixelLayer(std::string_view text, std::string_view f
         if (entry < 0 || entry > 15) fail("the entry must be 0..15");
         run.Entry = static_cast<std::uint8_t>(entry);
         out.push_back(run);
-    }
+    });
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "quantise.h"
 
+#include "data_lines.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -52,32 +54,24 @@ Lab ToOklab(Rgb c) {
 
 std::array<DitherPairs, TableCount> ParseDitherPairs(std::string_view text) {
     std::array<DitherPairs, TableCount> out;
-    std::istringstream in{std::string(text)};
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream fields(line);
+    ForEachRecord(text, [&](int lineNo, std::istringstream& fields) {
+        const auto fail = [&](const std::string& why) {
+            throw DitherError("dither.txt line " + std::to_string(lineNo) + ": " + why);
+        };
         std::string table;
-        if (!(fields >> table)) continue;
+        fields >> table;
         int a = -1, b = -1;
         std::string extra;
-        if (!(fields >> a >> b) || (fields >> extra))
-            throw DitherError("dither.txt line " + std::to_string(lineNo) + ": expected \"table a b\"");
-        if (a < 0 || a > 15 || b < 0 || b > 15 || a == b)
-            throw DitherError("dither.txt line " + std::to_string(lineNo) +
-                              ": entries must be two different 0..15");
+        if (!(fields >> a >> b) || (fields >> extra)) fail("expected \"table a b\"");
+        if (a < 0 || a > 15 || b < 0 || b > 15 || a == b) fail("entries must be two different 0..15");
         bool known = false;
         for (const auto& t : Tables)
             if (t.Name == table) {
                 out[static_cast<std::size_t>(t.Id)].emplace_back(a, b);
                 known = true;
             }
-        if (!known)
-            throw DitherError("dither.txt line " + std::to_string(lineNo) + ": unknown table \"" + table +
-                              "\"");
-    }
+        if (!known) fail("unknown table \"" + table + "\"");
+    });
     return out;
 }
 
