@@ -122,6 +122,8 @@ QString WhereFilesAreLookedFor() {
                "front and exits with status 0. Without a display to show the clock on (no\n"
                "DISPLAY or WAYLAND_DISPLAY, or one that cannot be reached) it says so in one\n"
                "line and exits with status 1.\n\n"
+               "A ringing countdown or alarm also shows a desktop notification with a Stop\n"
+               "button, where the session has a notification service.\n\n"
                "Zoom 1 to 4 (every pixel a square block): Ctrl + wheel over the clock, or + and -.\n"
                "The first start picks it from the screen (2 from about 168 dpi, 3 from about\n"
                "264 dpi); once changed it is kept in the settings file as zoom=N.")

@@ -33,7 +33,10 @@ check_help() {  # what, expected folder, environment...
   out=$(env "$@" "${as_user[@]}" "$BIN/tokivu" --help) || fail "--help ($what) did not exit 0"
   grep -qF "Settings file: ${folder}Tokivu.ini" <<<"$out" || fail "--help ($what) does not name ${folder}Tokivu.ini"
   grep -qF "Alarm sound:   ${folder}Tokivu.wav" <<<"$out" || fail "--help ($what) does not name ${folder}Tokivu.wav"
-  grep -q -- "--autostart <on|off>" <<<"$out" || fail "--help ($what) does not list --autostart"
+  local option
+  for option in "--autostart <on|off>" "--countdown <M[:SS]>" "--alarm <HH:MM|off>" "--stop-alarm"; do
+    grep -qF -- "$option" <<<"$out" || fail "--help ($what) does not list $option"
+  done
 }
 check_help "installed" "$HOME/.config/tokivu/"
 check_help "XDG_CONFIG_HOME" "$TMP/cfg/tokivu/" XDG_CONFIG_HOME="$TMP/cfg"
@@ -83,7 +86,9 @@ rm -rf "$TMP/cfg/autostart" "$HOME/.config"
 # What it refuses: one line naming it as typed and the usual pointer to the
 # help, status 2, nothing written.
 for args in "--frobnicate" "-frobnicate" "--frobnicate=1" "--autostart maybe" "--autostart" "stray" \
-  "--autostart on --frobnicate"; do
+  "--autostart on --frobnicate" "--countdown" "--countdown 0" "--countdown 0:60" "--countdown 300:01" \
+  "--countdown 1:5" "--countdown -1" "--alarm 24:00" "--alarm 7" "--alarm 07:30pm" "--alarm of" \
+  "--stop-alarm now" "--countdown 5 stray"; do
   set +e
   # shellcheck disable=SC2086
   tokivu $args >"$TMP/out" 2>"$TMP/err"
