@@ -1,7 +1,6 @@
 #include "core/clock.h"
 
 #include "core/clock_constants.h"
-#include "core/scene_tables.h"
 
 namespace tokivu {
 
@@ -23,7 +22,7 @@ void Clock::DrawFrame() {
                            {origin.X, origin.Y, origin.X + ClockWidth, origin.Y + ClockHeight}, WindowRect);
 
     face_.Advance();
-    face_.Draw(pictures_, FeatureTable[scenes_.Scene()], origin);
+    face_.Draw(pictures_, scenes_.Features(), origin);
 
     const LocalTime now = time_.Now();
     countdown_.CountSecond(now.Second);

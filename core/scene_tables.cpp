@@ -1,5 +1,7 @@
 #include "core/scene_tables.h"
 
+#include "core/character_layout.h"
+
 namespace tokivu {
 
 // The tables keep their rows as written.
@@ -29,6 +31,19 @@ const std::array<FeatureRow, 17> FeatureTable{{
     Pose5, Pose5, Pose6, Pose6, Pose7, Pose7, Pose7, Pose7,
 }};
 
+const std::array<FeatureRow, SpriteSetCount + 1> SpriteSetFeatureTable{{
+    {}, Pose1, Pose2, Pose3, Pose4, Pose5, Pose6, Pose7,
+}};
+
+const std::array<PictureSize, SpriteSetCount + 1> FaceFrameSizeTable{{
+    {0, 0}, {56, 86}, {121, 66}, {91, 61}, {76, 96}, {91, 61}, {101, 76}, {51, 71},
+}};
+
 // clang-format on
+
+const CharacterLayout& BuiltInLayout() {
+    static const CharacterLayout layout;
+    return layout;
+}
 
 }  // namespace tokivu

@@ -2,13 +2,13 @@
 
 #include "core/clock_constants.h"
 #include "core/picture_names.h"
-#include "core/scene_tables.h"
 
 namespace tokivu {
 
 void SceneView::Start() {
-    homeX_ = SceneTable[SceneCount].HomeX;
-    homeY_ = SceneTable[SceneCount].HomeY;
+    layout_ = &pictures_.CharacterForNextScene();
+    homeX_ = layout_->Scenes[SceneCount].HomeX;
+    homeY_ = layout_->Scenes[SceneCount].HomeY;
     ChangeScene(1);
 }
 
@@ -23,17 +23,15 @@ void SceneView::ChangeScene(uint8_t scene) {
     if (scene == 0) scene = SceneCount;
     scene_ = scene;
 
-    const SceneRow& row = SceneTable[scene];
+    layout_ = &pictures_.CharacterForNextScene();
+    const SceneRow& row = layout_->Scenes[scene];
     // The view keeps its place in the picture and glides to the new home.
     panX_ = static_cast<int16_t>(homeX_ + panX_ - row.HomeX);
     panY_ = static_cast<int16_t>(homeY_ + panY_ - row.HomeY);
     homeX_ = row.HomeX;
     homeY_ = row.HomeY;
 
-    for (int frame = 1; frame <= FaceFrameCount; ++frame) {
-        pictures_.ReleasePicture(FaceFrameSlot(frame));
-        pictures_.LoadPicture(FaceFramePictureName(row.SpriteSet, frame), FaceFrameSlot(frame));
-    }
+    pictures_.LoadFaceFrames(row.SpriteSet);
     pictures_.ReleasePicture(PictureSlot::SceneBitmap);
     pictures_.LoadPicture(ScenePictureName(scene), PictureSlot::SceneBitmap);
 }
@@ -42,8 +40,6 @@ void SceneView::SetPan(int16_t x, int16_t y) {
     panX_ = x;
     panY_ = y;
 }
-
-int SceneView::SpriteSet() const { return SceneTable[scene_].SpriteSet; }
 
 Point SceneView::MoveView() {
     if (panning_[static_cast<int>(PanDirection::Left)]) panX_ -= PanStep;

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/character_layout.h"
 #include "core/picture_ops.h"
 #include "core/point.h"
 
@@ -45,7 +46,9 @@ public:
     void Glide();
 
     uint8_t Scene() const { return scene_; }
-    int SpriteSet() const;
+    int SpriteSet() const { return layout_->Scenes[scene_].SpriteSet; }
+    // Where the shown scene's face lies.
+    const FeatureRow& Features() const { return layout_->Features(scene_); }
     Point Home() const { return {homeX_, homeY_}; }
     Point Pan() const { return {panX_, panY_}; }
     Point Origin() const { return {homeX_ + panX_, homeY_ + panY_}; }
@@ -59,6 +62,7 @@ private:
     static constexpr int16_t HeldTicks = -1;
 
     PictureOps& pictures_;
+    const CharacterLayout* layout_ = &BuiltInLayout();
     uint8_t scene_ = 0;
     int16_t homeX_ = 0;
     int16_t homeY_ = 0;

@@ -5,8 +5,8 @@
 #
 #   fuzz/run.sh [seconds] [target...]
 #
-# seconds (default 60) is per target; the targets are wave_file and ini
-# (default both). FUZZ_BUILD_DIR overrides the build folder (build-fuzz in the
+# seconds (default 60) is per target; the targets are wave_file, ini and pack
+# (default all three). FUZZ_BUILD_DIR overrides the build folder (build-fuzz in the
 # repository root); each target's corpus grows in <build>/corpus/<target> and
 # is reused by the next run.
 set -euo pipefail
@@ -16,23 +16,24 @@ root=$(dirname "$here")
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(wave_file ini)
+[ ${#targets[@]} -gt 0 ] || targets=(wave_file ini pack)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 cxx=${CXX_FUZZ:-$(command -v clang++-14 || command -v clang++)}
 
 for target in "${targets[@]}"; do
   case $target in
-    wave_file | ini) ;;
-    *) echo "fuzz/run.sh: unknown target '$target' (wave_file, ini)" >&2; exit 2 ;;
+    wave_file | ini | pack) ;;
+    *) echo "fuzz/run.sh: unknown target '$target' (wave_file, ini, pack)" >&2; exit 2 ;;
   esac
 done
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target "${targets[@]/%/_fuzz}" >/dev/null
 
-# little-endian 16 and 32 bits, as printf escapes
+# little-endian 16 and 32 bits and big-endian 32, as printf escapes
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
 le32() { printf '%s%s' "$(le16 $(($1 & 65535)))" "$(le16 $((($1 >> 16) & 65535)))"; }
+be32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((($1 >> 24) & 255)) $((($1 >> 16) & 255)) $((($1 >> 8) & 255)) $(($1 & 255)); }
 
 # wave_seed FOLDER NAME TAG CHANNELS RATE BITS DATA_BYTES [EXTRA_CHUNK_BYTES]
 # A TAG of ext1 or ext3 is WAVE_FORMAT_EXTENSIBLE around PCM or float, with
@@ -77,6 +78,23 @@ wave_seeds() {
   done
 }
 
+# Picture headers of every kind the pack reader knows, at sizes right and
+# wrong, made here like the sounds; the text seeds are in seeds/pack.
+picture_seeds() {
+  local dir=$1
+  png() { printf "\x89PNG\r\n\x1a\n$(be32 13)IHDR$(be32 "$2")$(be32 "$3")\x$4\x$5\x00\x00\x00" >"$dir/$1"; }
+  bmp() { printf "BM$(le32 0)$(le32 0)$(le32 54)$(le32 "$2")$(le32 "$3")$(le32 "$4")$(le16 1)$(le16 "$5")" >"$dir/$1"; }
+  png png_scene 640 480 08 02
+  png png_indexed 640 480 04 03
+  png png_huge 30000 30000 08 06
+  png png_face 121 66 10 04
+  bmp bmp_scene 40 640 480 24
+  bmp bmp_top_down 124 640 $((-480 & 0xffffffff)) 32
+  bmp bmp_face 40 121 66 4
+  printf "BM$(le32 0)$(le32 0)$(le32 26)$(le32 12)$(le16 640)$(le16 480)$(le16 1)$(le16 8)" >"$dir/bmp_os2"
+  cp "$here"/seeds/pack/* "$dir/"
+}
+
 # The INI target saves each input three times; on tmpfs the fsyncs cost nothing.
 if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
   export TMPDIR=/dev/shm
@@ -91,6 +109,12 @@ for target in "${targets[@]}"; do
       rm -rf "$seeds" && mkdir -p "$seeds"
       wave_seeds "$seeds"
       options=(-max_len=16384 -rss_limit_mb=1024)
+      ;;
+    pack)
+      seeds=$build/seeds/pack
+      rm -rf "$seeds" && mkdir -p "$seeds"
+      picture_seeds "$seeds"
+      options=(-max_len=16384 -rss_limit_mb=1024 -dict="$here/pack.dict")
       ;;
     ini)
       seeds=$here/seeds/ini

@@ -106,24 +106,13 @@ struct SetDef {
     Rect Area() const { return {OriginX, OriginY, OriginX + Width, OriginY + Height}; }
 };
 
-// Frame sizes of sets 1 to 7; origins and rectangles come from the clock's table.
-inline constexpr std::array<std::array<int, 2>, PoseCount> FrameSizes = {{
-    {56, 86},
-    {121, 66},
-    {91, 61},
-    {76, 96},
-    {91, 61},
-    {101, 76},
-    {51, 71},
-}};
-
 inline SetDef SetDefFor(int set) {
     const tokivu::FeatureRow& f =
         tokivu::FeatureTable[static_cast<std::size_t>(Poses[static_cast<std::size_t>(set - 1)].FirstScene)];
     const auto rect = [](const tokivu::Rect& r) { return Rect{r.Left, r.Top, r.Right, r.Bottom}; };
-    const auto& size = FrameSizes[static_cast<std::size_t>(set - 1)];
-    return {set,     f.OriginX,        f.OriginY,        size[0],
-            size[1], rect(f.EyeRect1), rect(f.EyeRect2), rect(f.MouthRect)};
+    const tokivu::PictureSize& size = tokivu::FaceFrameSizeTable[static_cast<std::size_t>(set)];
+    return {set,         f.OriginX,        f.OriginY,        size.Width,
+            size.Height, rect(f.EyeRect1), rect(f.EyeRect2), rect(f.MouthRect)};
 }
 
 inline constexpr int FramesPerSet = 4;

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "packs/pack_folders.h"
+#include "packs/pack_id.h"
+#include "packs/pack_ini.h"
+#include "packs/pack_reader.h"
+#include "packs/picture_header.h"
+
+namespace tokivu {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string BigEndian(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+std::string LittleEndian(uint32_t v, int bytes) {
+    std::string b;
+    for (int i = 0; i < bytes; ++i) b += static_cast<char>(v >> (8 * i));
+    return b;
+}
+
+// The first bytes of a PNG or BMP picture of that size: all the reader looks at.
+std::string PngHeader(uint32_t width, uint32_t height, char depth = 8, char colourType = 2) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian(13) + "IHDR" + BigEndian(width) +
+           BigEndian(height) + depth + colourType + std::string(3, '\0') + BigEndian(0);
+}
+std::string BmpHeader(int32_t width, int32_t height, int bits = 24) {
+    return "BM" + LittleEndian(0, 4) + LittleEndian(0, 4) + LittleEndian(54, 4) + LittleEndian(40, 4) +
+           LittleEndian(static_cast<uint32_t>(width), 4) + LittleEndian(static_cast<uint32_t>(height), 4) +
+           LittleEndian(1, 2) + LittleEndian(static_cast<uint32_t>(bits), 2) + std::string(24, '\0');
+}
+
+TEST(PictureHeader, SizesAndKinds) {
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        std::string Why;  // empty: accepted
+    };
+    const PictureSize scene{640, 480};
+    const Case cases[] = {
+        {"PNG of the size", PngHeader(640, 480), ""},
+        {"indexed 4-bit PNG", PngHeader(640, 480, 4, 3), ""},
+        {"16-bit grey and alpha PNG", PngHeader(640, 480, 16, 4), ""},
+        {"PNG too short", PngHeader(640, 400), "640 × 400, must be 640 × 480"},
+        {"PNG claiming a huge size", PngHeader(30000, 30000), "30000 × 30000, must be 640 × 480"},
+        {"PNG claiming the largest size", PngHeader(0xffffffff, 0xffffffff),
+         "4294967295 × 4294967295, must be 640 × 480"},
+        {"PNG cut in its header", PngHeader(640, 480).substr(0, 20), "a PNG picture without its header"},
+        {"PNG with a wrong depth", PngHeader(640, 480, 3, 2),
+         "a PNG picture of an unknown colour type or depth"},
+        {"bottom-up BMP", BmpHeader(640, 480), ""},
+        {"top-down BMP", BmpHeader(640, -480, 32), ""},
+        {"4-bit BMP", BmpHeader(640, 480, 4), ""},
+        {"BMP too wide", BmpHeader(641, 480), "641 × 480, must be 640 × 480"},
+        {"BMP of the lowest height", BmpHeader(640, INT32_MIN), "640 × 2147483648, must be 640 × 480"},
+        {"BMP of 7 bits a pixel", BmpHeader(640, 480, 7), "a BMP picture of 7 bits a pixel"},
+        {"BMP cut short", BmpHeader(640, 480).substr(0, 20), "a BMP picture without its header"},
+        {"OS/2 BMP",
+         "BM" + std::string(12, '\0') + LittleEndian(12, 4) + LittleEndian(640, 2) + LittleEndian(480, 2) +
+             LittleEndian(1, 2) + LittleEndian(8, 2),
+         ""},
+        {"GIF", "GIF89a" + std::string(20, '\0'), "not a PNG or BMP picture"},
+        {"nothing", "", "not a PNG or BMP picture"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CheckPictureHeader(c.Bytes, scene), c.Why) << c.What;
+}
+
+TEST(PackId, LettersDigitsDashAndUnderscore) {
+    for (const char* id : {"a", "Sakura_2", "night-mode", "0"}) EXPECT_TRUE(IsPackId(id)) << id;
+    for (const char* id :
+         {"", "..", "../x", "/etc", "a/b", ".hidden", "with space", "ü", std::string(65, 'a').c_str()})
+        EXPECT_FALSE(IsPackId(id)) << id;
+}
+
+TEST(PackIni, ReadsOverTheBuiltInLayout) {
+    const PackDescription pack = ParsePackIni(
+        "[Pack]\nname = Night\nauthor=A. Artist\x07\nlicense=CC BY 4.0\n"
+        "[Pose1]\nframe = 91, 71\nmouth = 130,140,140,150\n"
+        "[Scene2]\npose=3\nhome=0, 317\n");
+    EXPECT_EQ(pack.Name, "Night");
+    EXPECT_EQ(pack.Author, "A. Artist");  // the control character dropped
+    EXPECT_EQ(pack.License, "CC BY 4.0");
+    EXPECT_TRUE(pack.Problems.empty()) << pack.Problems.front();
+    const FeatureRow& pose = pack.Layout.SpriteSets[1];
+    EXPECT_EQ(pose.OriginX, 91);
+    EXPECT_EQ(pose.OriginY, 71);
+    EXPECT_EQ(pose.MouthRect, (Rect{130, 140, 140, 150}));
+    EXPECT_EQ(pose.EyeRect1, SpriteSetFeatureTable[1].EyeRect1);
+    EXPECT_EQ(pack.Layout.Scenes[2].SpriteSet, 3);
+    EXPECT_EQ(pack.Layout.Scenes[2].HomeX, 0);
+    EXPECT_EQ(pack.Layout.Scenes[2].HomeY, 317);
+    EXPECT_EQ(pack.Layout.Features(2), SpriteSetFeatureTable[3]);
+    EXPECT_EQ(pack.Layout.Scenes[3].HomeX, SceneTable[3].HomeX);
+}
+
+TEST(PackIni, WrongValuesLeaveTheirPieceBuiltIn) {
+    struct Case {
+        const char* Text;
+        const char* Problem;
+    };
+    const Case cases[] = {
+        {"[Pose1]\nmouth=10,10,20,20\n",
+         "pack.ini [Pose1] mouth: 10,10 to 20,20 is not inside the face frame 90,70 to 146,156; the pose's "
+         "built-in places are used"},
+        {"[Pose3]\neye1=470,110,460,120\n", "pack.ini [Pose3] eye1: 470,110 to 460,120 is not inside"},
+        {"[Pose2]\nframe=600,20\n",
+         "pack.ini [Pose2] frame: the 121 × 66 face frame at 600,20 leaves the 640 × 480 scene"},
+        {"[Pose7]\neye2=1,2,3\n", "pack.ini [Pose7] eye2: '1,2,3' is not left, top, right, bottom"},
+        {"[Pose4]\nframe=99999999999,1\n", "pack.ini [Pose4] frame: '99999999999,1' is not X, Y"},
+        {"[Scene5]\npose=8\n", "pack.ini [Scene5] pose: '8' is not a pose 1 to 7; the built-in one is used"},
+        {"[Scene16]\nhome=452,0\n", "pack.ini [Scene16] home: '452,0' is not X, Y from 0,0 to 451,317"},
+        {"[Scene1]\nhome=-1,0\n", "pack.ini [Scene1] home: '-1,0' is not X, Y"},
+        {"\x89\x00\xff[Pose1\n\x01\x02=\x03[Scene\n", "pack.ini: no name, author or license in [Pack]"},
+    };
+    for (const Case& c : cases) {
+        const PackDescription pack = ParsePackIni(std::string("[Pack]\nname=x\n") + c.Text);
+        const std::string all =
+            ParsePackIni(c.Text).Problems.empty() ? "" : ParsePackIni(c.Text).Problems.back();
+        bool named = false;
+        for (const std::string& problem : ParsePackIni(c.Text).Problems)
+            named |= problem.starts_with(c.Problem);
+        EXPECT_TRUE(named) << c.Text << "\ngave: " << all;
+        for (int set = 1; set <= SpriteSetCount; ++set)
+            EXPECT_EQ(pack.Layout.SpriteSets[set], SpriteSetFeatureTable[set]) << c.Text;
+        for (int scene = 1; scene <= SceneCount; ++scene) {
+            EXPECT_EQ(pack.Layout.Scenes[scene].SpriteSet, SceneTable[scene].SpriteSet) << c.Text;
+            EXPECT_EQ(pack.Layout.Scenes[scene].HomeX, SceneTable[scene].HomeX) << c.Text;
+        }
+    }
+}
+
+TEST(PackIni, LongNamesAreCutAtACharacter) {
+    const PackDescription pack = ParsePackIni("[Pack]\nname=" + std::string(199, 'a') + "é and more\n");
+    EXPECT_EQ(pack.Name, std::string(199, 'a'));
+}
+
+// A packs folder in a temporary folder, and a pack in it.
+class PackFolder : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        packs_ = dir_.path().toStdString() + "/packs";
+        fs::create_directories(packs_ + "/p");
+        Write("p/pack.ini", "[Pack]\nname=P\nauthor=Someone\n");
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        fs::create_directories(fs::path(packs_ + "/" + name).parent_path());
+        std::ofstream(packs_ + "/" + name, std::ios::binary) << bytes;
+    }
+    void WriteFaceFrames(int set, int count) {
+        const PictureSize size = FaceFrameSizeTable[set];
+        for (int frame = 1; frame <= count; ++frame)
+            Write("p/A" + std::to_string(set * 10 + frame) + ".png", PngHeader(size.Width, size.Height));
+    }
+    Pack Read() { return ReadPack({"p", packs_}); }
+    std::string Outside() const { return dir_.path().toStdString(); }
+
+    QTemporaryDir dir_;
+    std::string packs_;
+};
+
+TEST_F(PackFolder, KeepsWhatPassesAndNamesWhatNot) {
+    struct Case {
+        const char* What;
+        std::function<void(PackFolder&)> Make;
+        const char* Problem;  // the start of the one problem named
+        const char* Refused;  // the picture or sound left built in
+        size_t Problems = 1;
+    };
+    const Case cases[] = {
+        {"a picture of the wrong size", [](PackFolder& f) { f.Write("p/X3.png", PngHeader(640, 400)); },
+         "X3.png: 640 × 400, must be 640 × 480", "X3"},
+        {"a PNG claiming a huge size", [](PackFolder& f) { f.Write("p/X4.png", PngHeader(30000, 30000)); },
+         "X4.png: 30000 × 30000, must be 640 × 480", "X4"},
+        {"a file over the limit",
+         [](PackFolder& f) { f.Write("p/X5.bmp", BmpHeader(640, 480) + std::string(5 << 20, '\0')); },
+         "X5.bmp: 5.0 MiB, more than the 4.0 MiB a pack's file may have", "X5"},
+        {"a folder in a picture's place",
+         [](PackFolder& f) { fs::create_directories(f.packs_ + "/p/Z.png"); }, "Z.png: not a file", "Z"},
+        {"a symbolic link out of the pack",
+         [](PackFolder& f) {
+             f.Write("../X6.png", PngHeader(640, 480));
+             fs::create_symlink(f.Outside() + "/X6.png", f.packs_ + "/p/X6.png");
+         },
+         "X6.png: a symbolic link out of the pack's folder, not followed", "X6"},
+        {"a dangling symbolic link",
+         [](PackFolder& f) { fs::create_symlink("/nonexistent/x", f.packs_ + "/p/X7.png"); },
+         "X7.png: leads nowhere", "X7"},
+        {"three of a pose's four face frames", [](PackFolder& f) { f.WriteFaceFrames(3, 3); },
+         "A31-A34: A34 missing or refused; a pose's four face frames come as a set", "A31"},
+        {"a face frame of the wrong size",
+         [](PackFolder& f) {
+             f.WriteFaceFrames(2, 4);
+             f.Write("p/A22.png", PngHeader(121, 67));
+         },
+         "A22.png: 121 × 67, must be 121 × 66", "A21", 2},
+        {"a sound that is not WAVE", [](PackFolder& f) { f.Write("p/PBC0.wav", "RIFF\x04\0\0\0AVI "); },
+         "PBC0.wav: ", "PBC0.wav"},
+        {"a pack.ini of binary junk",
+         [](PackFolder& f) { f.Write("p/pack.ini", std::string("\0\xff\x89[\n=\x01", 7)); },
+         "pack.ini: no name, author or license in [Pack]", ""},
+        {"no pack.ini", [](PackFolder& f) { fs::remove(f.packs_ + "/p/pack.ini"); }, "pack.ini: missing", ""},
+        {"a pack.ini too large", [](PackFolder& f) { f.Write("p/pack.ini", std::string(65 << 10, ';')); },
+         "pack.ini: 0.0 MiB, more than", ""},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        fs::remove_all(packs_);
+        fs::remove(Outside() + "/X6.png");
+        SetUp();
+        WriteFaceFrames(1, 4);
+        Write("p/X1.png", PngHeader(640, 480));
+        Write("p/PBC1.wav", [] {
+            std::ifstream in(TOKIVU_SOURCE_DIR "/resources/PBC1.wav", std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }());
+        c.Make(*this);
+        const Pack pack = Read();
+        ASSERT_EQ(pack.Problems.size(), c.Problems)
+            << c.What << (pack.Problems.empty() ? "" : ": " + pack.Problems[0]);
+        EXPECT_TRUE(pack.Problems[0].starts_with(c.Problem)) << c.What << ": " << pack.Problems[0];
+        if (*c.Refused) {
+            EXPECT_FALSE(pack.PictureFiles.contains(c.Refused) || pack.SoundFiles.contains(c.Refused))
+                << c.What;
+        }
+        // What was fine stays the pack's.
+        EXPECT_TRUE(pack.PictureFiles.contains("X1")) << c.What;
+        EXPECT_TRUE(pack.PictureFiles.contains("A14")) << c.What;
+        EXPECT_TRUE(pack.SoundFiles.contains("PBC1.wav")) << c.What;
+    }
+}
+
+TEST_F(PackFolder, APackFolderLinkedFromOutsideIsNotFollowed) {
+    fs::create_directories(Outside() + "/elsewhere");
+    std::ofstream(Outside() + "/elsewhere/X1.png", std::ios::binary) << PngHeader(640, 480);
+    fs::create_directory_symlink(Outside() + "/elsewhere", packs_ + "/linked");
+    const Pack pack = ReadPack({"linked", packs_});
+    ASSERT_EQ(pack.Problems.size(), 1u);
+    EXPECT_EQ(
+        pack.Problems[0],
+        "linked: a symbolic link out of the packs folder, not followed; the built-in character is used");
+    EXPECT_TRUE(pack.PictureFiles.empty());
+    // Listed all the same, so that --list-packs names the problem.
+    EXPECT_EQ(FindPacks({packs_}).Packs.size(), 2u);
+}
+
+TEST_F(PackFolder, BothPngAndBmpKeepThePng) {
+    Write("p/X2.png", PngHeader(640, 480));
+    Write("p/X2.bmp", BmpHeader(640, 480));
+    const Pack pack = Read();
+    EXPECT_EQ(pack.PictureFiles.at("X2"), fs::canonical(packs_ + "/p/X2.png").string());
+    ASSERT_EQ(pack.Problems.size(), 1u);
+    EXPECT_EQ(pack.Problems[0], "X2.bmp: ignored beside X2.png");
+    EXPECT_EQ(pack.Name, "P");
+    EXPECT_EQ(pack.Author, "Someone");
+}
+
+TEST_F(PackFolder, FoundInIdOrderTheFirstFolderWinning) {
+    const std::string second = Outside() + "/second";
+    for (const char* id : {"b", "a", "p"}) fs::create_directories(second + "/" + id);
+    fs::create_directories(packs_ + "/Z-last");
+    fs::create_directories(packs_ + "/not a pack");
+    fs::create_directories(packs_ + "/.hidden");
+    Write("loose-file", "");
+    const PackSearch search = FindPacks({packs_, second, Outside() + "/missing"});
+    std::string order;
+    for (const PackPlace& place : search.Packs)
+        order += place.Id + "@" + (place.PacksFolder == packs_ ? "1 " : "2 ");
+    EXPECT_EQ(order, "Z-last@1 a@2 b@2 p@1 ");
+    ASSERT_EQ(search.Problems.size(), 1u);
+    EXPECT_EQ(search.Problems[0],
+              packs_ + "/not a pack: not a pack id (1 to 64 letters, digits, '-' and '_')");
+    EXPECT_EQ(FindPack({packs_, second}, "a")->PacksFolder, second);
+    EXPECT_FALSE(FindPack({packs_, second}, "../packs/p"));
+    EXPECT_FALSE(FindPack({packs_, second}, "c"));
+}
+
+TEST(PacksFolders, FromTheXdgVariables) {
+    struct Case {
+        const char* DataHome;
+        const char* DataDirs;
+        std::vector<std::string> Folders;
+    };
+    const Case cases[] = {
+        {nullptr,
+         nullptr,
+         {"/home/u/.local/share/tokivu/packs", "/usr/local/share/tokivu/packs", "/usr/share/tokivu/packs"}},
+        {"/data", "/a/:relative::/b", {"/data/tokivu/packs", "/a/tokivu/packs", "/b/tokivu/packs"}},
+        {"relative",
+         "",
+         {"/home/u/.local/share/tokivu/packs", "/usr/local/share/tokivu/packs", "/usr/share/tokivu/packs"}},
+    };
+    const std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", "/home/u", 1);
+    for (const Case& c : cases) {
+        c.DataHome ? setenv("XDG_DATA_HOME", c.DataHome, 1) : unsetenv("XDG_DATA_HOME");
+        c.DataDirs ? setenv("XDG_DATA_DIRS", c.DataDirs, 1) : unsetenv("XDG_DATA_DIRS");
+        EXPECT_EQ(PacksFolders(), c.Folders)
+            << (c.DataHome ? c.DataHome : "-") << " " << (c.DataDirs ? c.DataDirs : "-");
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+}
+
+}  // namespace
+}  // namespace tokivu
