@@ -9,9 +9,13 @@
 
 #include "app/alarm_commands.h"
 #include "app/application_id.h"
+#include "app/pack_commands.h"
+#include "app/pack_options.h"
 #include "app/raise_command.h"
 #include "app/terminal_output.h"
 #include "core/file_names.h"
+#include "packs/pack_folders.h"
+#include "packs/pack_id.h"
 #include "settings/settings_location.h"
 
 #ifndef TOKIVU_VERSION
@@ -126,7 +130,9 @@ QString WhereFilesAreLookedFor() {
                "button, where the session has a notification service.\n\n"
                "Zoom 1 to 4 (every pixel a square block): Ctrl + wheel over the clock, or + and -.\n"
                "The first start picks it from the screen (2 from about 168 dpi, 3 from about\n"
-               "264 dpi); once changed it is kept in the settings file as zoom=N.")
+               "264 dpi); once changed it is kept in the settings file as zoom=N.\n\n"
+               "Character packs: folders in $XDG_DATA_HOME/tokivu/packs/ (by default\n"
+               "~/.local/share/tokivu/packs/) and in tokivu/packs/ of each $XDG_DATA_DIRS folder.")
         .arg(folder, QString::fromLatin1(SettingsFileName), QString::fromLatin1(AlarmFileName));
 }
 }  // namespace
@@ -167,6 +173,24 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     const QCommandLineOption stopAlarm(QStringLiteral("stop-alarm"),
                                        QStringLiteral("Stops a ringing countdown or alarm of the running clock."));
     parser.addOption(stopAlarm);
+    const QCommandLineOption pack(
+        QStringLiteral("pack"),
+        QStringLiteral(
+            "Shows the character pack of that id (or the built-in character) from the running "
+            "clock's next scene change, or starts the clock with it; the P key steps through them."),
+        QStringLiteral("ID|builtin"));
+    parser.addOption(pack);
+    const QCommandLineOption listPacks(
+        QStringLiteral("list-packs"),
+        QStringLiteral("Lists the installed character packs (id, name, author, licence) and their problems, "
+                       "and where packs are looked for."));
+    parser.addOption(listPacks);
+    const QCommandLineOption exportPack(
+        QStringLiteral("export-pack"),
+        QStringLiteral("Writes the built-in character into the folder as a pack to start one from: PNG "
+                       "pictures, WAVE sounds and a pack.ini with every default. Then exits."),
+        QStringLiteral("DIR"));
+    parser.addOption(exportPack);
     // A session manager restarts the clock it saved with "-session <id>",
     // which QApplication takes: let it through.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -197,8 +221,23 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
             return RefuseArguments("--autostart takes on or off, not '" + value + "'");
         return SetAutostart(value == QLatin1String("on"));
     }
+    if (parser.isSet(listPacks)) return ListPacks();
+    if (parser.isSet(exportPack)) {
+        if (parser.value(exportPack).isEmpty()) return RefuseArguments("--export-pack takes a folder");
+        return ExportPack(parser.value(exportPack));
+    }
     std::optional<ChannelRequest> command;
-    if (parser.isSet(countdown)) {
+    if (parser.isSet(pack)) {
+        const std::string id = parser.value(pack).toStdString();
+        if (id != BuiltInPackId && !IsPackId(id))
+            return RefuseArguments("--pack takes a pack id (letters, digits, - and _) or builtin, not '" +
+                                   parser.value(pack) + "'");
+        if (id != BuiltInPackId && !FindPack(PacksFolders(), id)) {
+            PrintError("no pack '" + parser.value(pack) + "' installed: tokivu --list-packs lists them");
+            return ExitFailure;
+        }
+        command = ChannelRequest{PackCommand, {id}};
+    } else if (parser.isSet(countdown)) {
         const QString value = parser.value(countdown);
         if (!ParseCountdown(value.toStdString()))
             return RefuseArguments("--countdown takes M or M:SS from 0:01 to 300, not '" + value + "'");

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/error_box.h"
+#include "app/pack_commands.h"
 #include "app/raise_command.h"
 #include "app/scripted_run.h"
 #include "app/stop_signals.h"
@@ -70,11 +71,22 @@ int main(int argc, char* argv[]) {
     // keep the settings then too.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.SaveAfterChange(); });
+    // A first start with --pack shows that character from the first scene on.
+    tokivu::CharacterChoice character(window.Pictures());
+    if (startWith && startWith->Command == tokivu::PackCommand) {
+        try {
+            std::fputs(character.Choose(startWith->Arguments.at(0)).c_str(), stdout);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tokivu: %s\n", e.what());
+        }
+        startWith.reset();
+    }
     tokivu::RunHandler([&] { window.Start(); });
     tokivu::SetWindowIcon(window);
     tokivu::ChannelCommands commands;
     tokivu::RegisterRaise(commands, window);
     tokivu::RegisterAlarmCommands(commands, window.Core());
+    tokivu::RegisterPackCommand(commands, character);
     tokivu::AlarmNotification notification(window.Core(), window.Sounds().Backend());
     // A first start with --countdown or --alarm takes it itself.
     if (startWith) {

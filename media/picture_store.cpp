@@ -4,10 +4,14 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "core/clock_constants.h"
+#include "media/pack_picture.h"
 #include "media/resource_error.h"
+#include "packs/pack_pictures.h"
 
 namespace tokivu {
 
@@ -27,14 +31,78 @@ void PictureStore::LoadPicture(std::string_view name, PictureSlot slot) {
     if (slot == PictureSlot::SceneBitmap) malloc_trim(0);
 }
 
+void PictureStore::SwitchCharacter(std::shared_ptr<const Pack> pack) {
+    next_ = std::move(pack);
+    switchAsked_ = next_ != character_;
+}
+
+const CharacterLayout& PictureStore::CharacterForNextScene() {
+    if (switchAsked_) {
+        switchAsked_ = false;
+        character_ = std::move(next_);
+        next_.reset();
+        refused_.clear();
+        // The panel is the character's too; it is loaded once, at the start.
+        if (!Picture(PictureSlot::PanelBitmap).isNull())
+            LoadPicture(PanelPictureName, PictureSlot::PanelBitmap);
+        if (characterChanged_) characterChanged_();
+    }
+    return character_ ? character_->Layout : BuiltInLayout();
+}
+
+QImage PictureStore::PackPicture(const std::string& name) {
+    if (!character_ || refused_.contains(name)) return {};
+    const auto file = character_->PictureFiles.find(name);
+    if (file == character_->PictureFiles.end()) return {};
+    std::string problem;
+    QImage picture =
+        DecodePackPicture(file->second, PackPictureSize(name).value_or(PictureSize{0, 0}), problem);
+    if (picture.isNull()) {
+        refused_.insert(name);
+        const std::string report = std::filesystem::path(file->second).filename().string() + ": " + problem +
+                                   "; the built-in picture is used";
+        if (reportProblem_)
+            reportProblem_(report);
+        else
+            std::fprintf(stderr, "tokivu: pack %s: %s\n", character_->Id.c_str(), report.c_str());
+    }
+    return picture;
+}
+
+void PictureStore::LoadFaceFrames(int spriteSet) {
+    std::array<QImage, FaceFrameCount> frames;
+    for (int frame = 1; frame <= FaceFrameCount; ++frame) {
+        frames[static_cast<size_t>(frame - 1)] = PackPicture(FaceFramePictureName(spriteSet, frame));
+        if (!frames[static_cast<size_t>(frame - 1)].isNull()) continue;
+        // One frame missing or broken: the whole set is the built-in one.
+        for (int other = 1; other <= FaceFrameCount; ++other)
+            refused_.insert(FaceFramePictureName(spriteSet, other));
+        PictureOps::LoadFaceFrames(spriteSet);
+        return;
+    }
+    for (int frame = 1; frame <= FaceFrameCount; ++frame)
+        Keep(std::move(frames[static_cast<size_t>(frame - 1)]), FaceFrameSlot(frame));
+}
+
 void PictureStore::DecodePicture(std::string_view name, PictureSlot slot) {
+    if (QImage picture = PackPicture(std::string(name)); !picture.isNull()) {
+        Keep(std::move(picture), slot);
+        return;
+    }
     const QString qname = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
     QFile resource(QStringLiteral(":/BMP/") + qname);
     if (!resource.open(QIODevice::ReadOnly)) throw ResourceError(std::string(name));
     QImage picture = QImage::fromData(resource.readAll(), "BMP");
     if (picture.isNull()) throw ResourceError(std::string(name));
-    if (picture.format() == QImage::Format_Indexed8 &&
-        (picture.width() > ClockWidth || picture.height() > ClockHeight)) {
+    Keep(std::move(picture), slot);
+}
+
+void PictureStore::Keep(QImage picture, PictureSlot slot) {
+    const bool large = picture.width() > ClockWidth || picture.height() > ClockHeight;
+    // A pack's scene of one or two colours keeps its indexes too.
+    if (large && (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB))
+        picture = picture.convertToFormat(QImage::Format_Indexed8);
+    if (picture.format() == QImage::Format_Indexed8 && large) {
         ColorTable& colors = colors_[static_cast<int>(slot)];
         colors.fill(qRgb(0, 0, 0));
         const QList<QRgb> table = picture.colorTable();

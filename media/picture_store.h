@@ -2,8 +2,12 @@
 #include <QImage>
 #include <array>
 #include <functional>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "core/picture_ops.h"
+#include "packs/pack_reader.h"
 
 namespace tokivu {
 
@@ -11,14 +15,32 @@ namespace tokivu {
 // the back buffer's pixel format, so that a tick's copies are plain row copies;
 // only a picture larger than the window (a scene) keeps its colour indexes,
 // a quarter of the memory, and is looked up in its colour table as it is copied.
+//
+// Pictures come from the character chosen - a pack's file where it has one
+// that decodes, the built-in picture otherwise - and a change of character
+// waits for the next scene change.
 class PictureStore final : public PictureOps {
 public:
     using Presenter = std::function<void(const QImage&)>;
+    using ProblemReport = std::function<void(const std::string&)>;
 
     // Creates a 189 x 163 picture in the slot.
     void NewBuffer(PictureSlot slot);
     void ReleasePicture(PictureSlot slot) override;
     void LoadPicture(std::string_view name, PictureSlot slot) override;
+    void LoadFaceFrames(int spriteSet) override;
+    const CharacterLayout& CharacterForNextScene() override;
+
+    // The pack shown from the next scene change on; none: the built-in character.
+    void SwitchCharacter(std::shared_ptr<const Pack> pack);
+    // The pack shown now, or none.
+    const Pack* Character() const { return character_.get(); }
+    // The pack asked for, shown from the next scene change; none: the built-in character.
+    const Pack* NextCharacter() const { return switchAsked_ ? next_.get() : character_.get(); }
+    // Where a pack's picture that cannot be decoded is named (once per switch); stderr by default.
+    void SetProblemReport(ProblemReport report) { reportProblem_ = std::move(report); }
+    // Called at the scene change that shows another character.
+    void SetCharacterChanged(std::function<void()> changed) { characterChanged_ = std::move(changed); }
     void CopyToBuffer(PictureSlot source, const Rect& src, const Rect& dst) override;
     void CopyToWindow(PictureSlot source) override;
 
@@ -32,11 +54,21 @@ public:
 
 private:
     void DecodePicture(std::string_view name, PictureSlot slot);
+    // The pack's picture of that name, decoded; a null one when the pack has
+    // none or it fails (named, and not tried again).
+    QImage PackPicture(const std::string& name);
+    void Keep(QImage picture, PictureSlot slot);
     using ColorTable = std::array<QRgb, 256>;
 
     std::array<QImage, PictureSlotCount> slots_;
     std::array<ColorTable, PictureSlotCount> colors_{};  // of the indexed pictures
     Presenter presenter_;
+    std::shared_ptr<const Pack> character_;
+    std::shared_ptr<const Pack> next_;
+    bool switchAsked_ = false;
+    std::set<std::string, std::less<>> refused_;  // the pack's pictures that failed to decode
+    ProblemReport reportProblem_;
+    std::function<void()> characterChanged_;
 };
 
 }  // namespace tokivu

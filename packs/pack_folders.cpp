@@ -73,6 +73,11 @@ PackSearch FindPacks(const std::vector<std::string>& folders) {
                                           ": not a pack id (1 to 64 letters, digits, '-' and '_')");
                 continue;
             }
+            if (name == BuiltInPackId) {
+                search.Problems.push_back(folder + "/" + name +
+                                          ": the built-in character's name, not a pack's");
+                continue;
+            }
             found.emplace(name, folder);
         }
     }

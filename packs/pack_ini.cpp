@@ -145,4 +145,73 @@ PackDescription ParsePackIni(std::string text) {
     return pack;
 }
 
+namespace {
+std::string Numbers(std::initializer_list<int32_t> numbers) {
+    std::string text;
+    for (int32_t n : numbers) text += (text.empty() ? "" : ", ") + std::to_string(n);
+    return text;
+}
+std::string RectNumbers(const Rect& r) { return Numbers({r.Left, r.Top, r.Right, r.Bottom}); }
+}  // namespace
+
+std::string WritePackIni(const PackDescription& pack) {
+    std::string text =
+        "; A character pack for PUVELIchan Clock (tokivu). The folder's name is the\n"
+        "; pack's id: letters, digits, '-' and '_'. Put the folder in\n"
+        "; ~/.local/share/tokivu/packs/ and choose it with: tokivu --pack <id>\n"
+        ";\n"
+        "; Pictures, by their built-in names, as PNG or BMP in any colour depth\n"
+        "; (transparency is ignored), each at its built-in size:\n"
+        ";   X1 ... X16   the scenes, 640 x 480\n"
+        ";   A11 ... A74  face frames: pose N's four are AN1 ... AN4, all four or none\n"
+        ";                (1: eyes closed, 2: half open, 3: open, 4: closed; the mouth\n"
+        ";                closed, then in three shapes)\n"
+        ";   Z            the control panel, 189 x 163\n"
+        "; Sounds, as WAVE files: PBC0.wav the tick-tock loop, PBC1.wav the click,\n"
+        "; alarm.wav the alarm (without one the click rings).\n"
+        "; Anything left out is the built-in one. Every value below is the built-in\n"
+        "; one: change what your pictures need, delete what they do not.\n"
+        "\n"
+        "[Pack]\n"
+        "name = " +
+        pack.Name +
+        "\n"
+        "author = " +
+        pack.Author +
+        "\n"
+        "license = " +
+        pack.License + "\n";
+    for (int set = 1; set <= SpriteSetCount; ++set) {
+        const FeatureRow& row = pack.Layout.SpriteSets[set];
+        const PictureSize size = FaceFrameSizeTable[set];
+        text += "\n; Pose " + std::to_string(set) + ": its face frames A" + std::to_string(set) + "1 ... A" +
+                std::to_string(set) + "4 are " + std::to_string(size.Width) + " x " +
+                std::to_string(size.Height) + ".\n";
+        if (set == 1)
+            text +=
+                "; frame: X, Y of the frames' top-left corner in the scene pictures.\n"
+                "; eye1, eye2, mouth: left, top, right, bottom in scene pixels (right and\n"
+                "; bottom not included), inside the frame: the parts of the frame drawn\n"
+                "; over the scene as she blinks and talks.\n";
+        text += "[Pose" + std::to_string(set) + "]\n";
+        text += "frame = " + Numbers({row.OriginX, row.OriginY}) + "\n";
+        text += "eye1 = " + RectNumbers(row.EyeRect1) + "\n";
+        text += "eye2 = " + RectNumbers(row.EyeRect2) + "\n";
+        text += "mouth = " + RectNumbers(row.MouthRect) + "\n";
+    }
+    for (int scene = 1; scene <= SceneCount; ++scene) {
+        const SceneRow& row = pack.Layout.Scenes[scene];
+        text += "\n";
+        if (scene == 1)
+            text +=
+                "; Scene N shows picture XN. pose: whose face frames it uses, 1 to 7.\n"
+                "; home: X, Y of the view's top-left corner at rest, 0, 0 to 451, 317\n"
+                "; (the window shows 189 x 163 of the 640 x 480 picture).\n";
+        text += "[Scene" + std::to_string(scene) + "]\n";
+        text += "pose = " + std::to_string(row.SpriteSet) + "\n";
+        text += "home = " + Numbers({row.HomeX, row.HomeY}) + "\n";
+    }
+    return text;
+}
+
 }  // namespace tokivu

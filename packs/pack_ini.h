@@ -31,6 +31,10 @@ struct PackDescription {
 // Any bytes give a description: what cannot be read is named and left built in.
 PackDescription ParsePackIni(std::string text);
 
+// A complete pack.ini for the description: every section and key written
+// out, with comments that say what each means, as an artist starts from.
+std::string WritePackIni(const PackDescription& pack);
+
 // The longest name, author or licence kept, in bytes; control characters are
 // dropped, so that what a pack says prints as one harmless line.
 inline constexpr size_t MaxPackTextBytes = 200;

@@ -138,6 +138,26 @@ TEST(PackIni, WrongValuesLeaveTheirPieceBuiltIn) {
     }
 }
 
+TEST(PackIni, TheWrittenFileReadsBackAsIsAndChangesNothing) {
+    PackDescription builtIn;
+    builtIn.Name = "Mine";
+    builtIn.Author = "Me";
+    builtIn.License = "CC BY 4.0";
+    const PackDescription read = ParsePackIni(WritePackIni(builtIn));
+    EXPECT_TRUE(read.Problems.empty());
+    EXPECT_EQ(read.Name, "Mine");
+    EXPECT_EQ(read.Author, "Me");
+    EXPECT_EQ(read.License, "CC BY 4.0");
+    for (int set = 1; set <= SpriteSetCount; ++set)
+        EXPECT_EQ(read.Layout.SpriteSets[set], SpriteSetFeatureTable[set]);
+    for (int scene = 1; scene <= SceneCount; ++scene) {
+        EXPECT_EQ(read.Layout.Scenes[scene].SpriteSet, SceneTable[scene].SpriteSet);
+        EXPECT_EQ(read.Layout.Scenes[scene].HomeX, SceneTable[scene].HomeX);
+        EXPECT_EQ(read.Layout.Scenes[scene].HomeY, SceneTable[scene].HomeY);
+        EXPECT_EQ(read.Layout.Features(scene), FeatureTable[scene]);
+    }
+}
+
 TEST(PackIni, LongNamesAreCutAtACharacter) {
     const PackDescription pack = ParsePackIni("[Pack]\nname=" + std::string(199, 'a') + "é and more\n");
     EXPECT_EQ(pack.Name, std::string(199, 'a'));

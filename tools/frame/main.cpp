@@ -14,6 +14,8 @@
 #include "core/clock_constants.h"
 #include "core/file_names.h"
 #include "core/seeded_random.h"
+#include "packs/pack_choice.h"
+#include "packs/pack_folders.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -71,7 +73,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption out(
         QStringLiteral("out"), QStringLiteral("Output PNG; with several frames, %1 is replaced by the tick."),
         QStringLiteral("FILE"), QStringLiteral("frame.png"));
-    cli.addOptions({scene, pan, ticks, frames, time, seed, color, ana, dig, countdown, settings, panel, out});
+    const QCommandLineOption pack(QStringLiteral("pack"),
+                                  QStringLiteral("The character pack of that id, as the clock finds it."),
+                                  QStringLiteral("ID"));
+    cli.addOptions(
+        {scene, pan, ticks, frames, time, seed, color, ana, dig, countdown, settings, pack, panel, out});
     cli.process(app);
 
     StoredSettings stored;
@@ -97,6 +103,15 @@ int main(int argc, char* argv[]) {
     QImage shown;
     parts.Pictures.SetPresenter([&shown](const QImage& picture) { shown = picture.copy(); });
 
+    if (cli.isSet(pack)) {
+        const PackLookup lookup = LookUpPack(cli.value(pack).toStdString(), PacksFolders());
+        if (!lookup.Error.empty()) return Fail(lookup.Error.c_str());
+        if (lookup.Found)
+            for (const std::string& problem : lookup.Found->Problems)
+                std::fprintf(stderr, "tokivu-frame: pack %s: %s\n", lookup.Found->Id.c_str(),
+                             problem.c_str());
+        parts.Pictures.SwitchCharacter(lookup.Found);
+    }
     try {
         parts.Create();
         if (cli.isSet(scene)) {

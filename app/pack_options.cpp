@@ -1,0 +1,120 @@
+#include "app/pack_options.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSaveFile>
+#include <filesystem>
+
+#include "app/command_line.h"
+#include "app/terminal_output.h"
+#include "media/pack_picture.h"
+#include "media/sound_cues.h"
+#include "packs/pack_folders.h"
+#include "packs/pack_id.h"
+#include "packs/pack_ini.h"
+#include "packs/pack_pictures.h"
+#include "packs/pack_reader.h"
+
+namespace tokivu {
+
+namespace {
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// "Name, by Author (License)", leaving out what the pack does not say.
+QString Credit(const std::string& name, const std::string& author, const std::string& license) {
+    QString credit = Text(name);
+    if (!author.empty()) credit += ", by " + Text(author);
+    if (!license.empty()) credit += " (" + Text(license) + ")";
+    return credit;
+}
+
+// The problems found without decoding, then those of pictures that pass
+// their checks and still do not decode.
+std::vector<std::string> AllProblems(const Pack& pack) {
+    std::vector<std::string> problems = pack.Problems;
+    for (const auto& [name, path] : pack.PictureFiles) {
+        std::string problem;
+        if (DecodePackPicture(path, PackPictureSize(name).value_or(PictureSize{0, 0}), problem).isNull())
+            problems.push_back(std::filesystem::path(path).filename().string() + ": " + problem);
+    }
+    return problems;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(bytes);
+    return file.commit();
+}
+}  // namespace
+
+int ListPacks() {
+    const std::vector<std::string> folders = PacksFolders();
+    const PackSearch search = FindPacks(folders);
+    constexpr int IdWidth = 16;
+    QString out = QString::fromLatin1(BuiltInPackId.data(), BuiltInPackId.size()).leftJustified(IdWidth) +
+                  " PUVELIchan, built in\n";
+    for (const PackPlace& place : search.Packs) {
+        const Pack pack = ReadPack(place);
+        out +=
+            Text(pack.Id).leftJustified(IdWidth) + " " + Credit(pack.Name, pack.Author, pack.License) + "\n";
+        for (const std::string& problem : AllProblems(pack))
+            out += QString(IdWidth + 3, ' ') + Text(problem) + "\n";
+    }
+    for (const std::string& problem : search.Problems) out += Text(problem) + "\n";
+    out += "\nPacks are looked for in:\n";
+    for (const std::string& folder : folders) out += "  " + Text(folder) + "\n";
+    PrintOut(out);
+    return 0;
+}
+
+int ExportPack(const QString& folder) {
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(QStringLiteral("pack.ini")))) {
+        PrintError(folder + " already holds a pack.ini: nothing written");
+        return ExitFailure;
+    }
+    if (!QDir().mkpath(dir.absolutePath())) {
+        PrintError("cannot make the folder " + folder);
+        return ExitFailure;
+    }
+    for (const PackPicture& picture : PackPictures()) {
+        const QString name = Text(picture.Name);
+        const QImage image(QStringLiteral(":/BMP/") + name, "BMP");
+        const QString path = dir.filePath(name + ".png");
+        QSaveFile file(path);
+        if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") ||
+            !file.commit()) {
+            PrintError("cannot write " + path);
+            return ExitFailure;
+        }
+    }
+    for (const auto& [resource, file] :
+         {std::pair{TickingSoundName, TickingSoundFile}, {ClickSoundName, ClickSoundFile}}) {
+        QFile sound(QStringLiteral(":/WAV/") + QString::fromLatin1(resource));
+        const QString path = dir.filePath(QString::fromLatin1(file.data(), file.size()));
+        if (!sound.open(QIODevice::ReadOnly) || !WriteFile(path, sound.readAll())) {
+            PrintError("cannot write " + path);
+            return ExitFailure;
+        }
+    }
+    PackDescription builtIn;
+    builtIn.Name = "PUVELIchan";
+    builtIn.Author = "the PUVELIchan Clock project";
+    builtIn.License = "CC BY 4.0";
+    const QString ini = dir.filePath(QStringLiteral("pack.ini"));
+    if (!WriteFile(ini, QByteArray::fromStdString(WritePackIni(builtIn)))) {
+        PrintError("cannot write " + ini);
+        return ExitFailure;
+    }
+    PrintOut(
+        "The built-in character as a pack: " + dir.absolutePath() +
+        "\nEdit its pictures and pack.ini, name the folder after your pack's id (letters, digits, - and _),\n"
+        "put it in " +
+        Text(PacksFolders().empty() ? "~/.local/share/tokivu/packs" : PacksFolders().front()) +
+        "/ and choose it with: tokivu --pack <id>\n");
+    return 0;
+}
+
+}  // namespace tokivu
