@@ -4,18 +4,18 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 
 #include "app/alarm_commands.h"
-#include "app/application_id.h"
+#include "core/application_id.h"
 #include "app/pack_commands.h"
 #include "app/pack_options.h"
 #include "app/raise_command.h"
 #include "app/terminal_output.h"
-#include "core/file_names.h"
 #include "packs/pack_folders.h"
 #include "packs/pack_id.h"
+#include "settings/file_names.h"
+#include "settings/safe_file_write.h"
 #include "settings/settings_location.h"
 
 #ifndef TOKIVU_VERSION
@@ -71,21 +71,20 @@ int SetAutostart(bool on) {
     }
     MakeUserFolder(QFileInfo(path).path().toStdString());
     const QString program = QCoreApplication::applicationFilePath();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QStringLiteral("[Desktop Entry]\n"
-                                  "Type=Application\n"
-                                  "Name=PUVELIchan Clock\n"
-                                  "Comment=A character clock in a hexagon window\n"
-                                  "Exec=%1\n"
-                                  "TryExec=%2\n"
-                                  "Icon=%3\n"
-                                  "Terminal=false\n")
-                       .arg(ExecValue(program), TryExecValue(program), QString::fromLatin1(ApplicationId))
-                       .toUtf8());
-    }
-    if (!file.commit()) {
-        PrintError("cannot write " + path + ": " + file.errorString());
+    const QString entry = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=%1\n"
+                                         "Comment=A character clock in a hexagon window\n"
+                                         "Exec=%2\n"
+                                         "TryExec=%3\n"
+                                         "Icon=%4\n"
+                                         "Terminal=false\n")
+                              .arg(QString::fromLatin1(ApplicationTitle), ExecValue(program),
+                                   TryExecValue(program), QString::fromLatin1(ApplicationId));
+    try {
+        WriteFileSafely(path.toStdString(), entry.toUtf8().toStdString());
+    } catch (const FileWriteError& e) {
+        PrintError("cannot write " + path + ": " + QString::fromStdString(e.what()));
         return ExitFailure;
     }
     PrintOut("The clock starts with the session: " + path + "\n");

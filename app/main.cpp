@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/application_id.h"
+#include "core/application_id.h"
 #include "app/alarm_commands.h"
 #include "app/alarm_notification.h"
 #include "app/channel_commands.h"
 #include "app/channel_server.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
-#include "app/error_box.h"
 #include "app/pack_commands.h"
 #include "app/raise_command.h"
 #include "app/scripted_run.h"
 #include "app/stop_signals.h"
 #include "app/window_icon.h"
 #include "window/clock_window.h"
+#include "window/error_box.h"
 #include "window/screen_pixels.h"
 
 namespace {
@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
     // A desktop that logs out may end the program without closing its window:
     // keep the settings then too.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.SaveAfterChange(); });
+                     [&window](QSessionManager&) { window.KeepSettings(); });
     // A first start with --pack shows that character from the first scene on.
     tokivu::CharacterChoice character(window.Pictures());
     if (startWith && startWith->Command == tokivu::PackCommand) {

@@ -15,12 +15,12 @@ std::unique_ptr<ScriptedRun> ScriptedRun::FromEnvironment() {
 }
 
 void ScriptedRun::Follow(ClockWindow& window) {
-    // Connected after the window's own tick, so it runs after each tick.
-    QObject::connect(&window.TickTimer(), &QTimer::timeout, &window, [this, &window] {
+    // The time moves on after each tick, as in the frame tool.
+    QObject::connect(&window, &ClockWindow::Ticked, &window, [this, &window] {
         time_.Step();
         ++ticks_;
         if (ticks_ != ticksLeft_) return;
-        window.TickTimer().stop();
+        window.StopTicking();
         std::printf("tokivu: stopped after %d ticks\n", ticks_);
         std::fflush(stdout);
     });

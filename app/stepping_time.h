@@ -1,6 +1,7 @@
 #pragma once
 #include <string_view>
 
+#include "core/clock_constants.h"
 #include "core/time_source.h"
 
 namespace tokivu {
@@ -10,7 +11,7 @@ namespace tokivu {
 // from run to run.
 class SteppingTime final : public TimeSource {
 public:
-    static constexpr int StepMs = 80;
+    static constexpr int StepMs = TickMs;
 
     explicit SteppingTime(int startMs) : ms_(startMs) {}
     LocalTime Now() override;

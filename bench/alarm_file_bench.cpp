@@ -129,7 +129,8 @@ int main(int argc, char* argv[]) {
     WriteWave(largest, MaxWaveFileBytes);
 
     PulseSoundBackend backend(PulseSoundBackend::Identity{"Alarm bench", ""});
-    SoundCues cues(backend, exeDir);
+    SoundCues cues(backend);
+    cues.SetAlarmPath(exeDir + "Tokivu.wav");
     cues.LoadBuiltInSounds();
     std::printf("%-26s %9s %9s %9s %12s %12s %12s %12s\n", "alarm", "call", "max gap", "open",
                 "heap +peak", "own before", "own peak", "own after");

@@ -4,10 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
 
-#include "app/clock_assembly.h"
+#include "media/clock_assembly.h"
 #include "core/clock_constants.h"
 #include "core/seeded_random.h"
 #include "media/local_clock.h"
+#include "settings/clock_settings.h"
 #include "window/frame_presenter.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct Rig {
     explicit Rig(bool handsAndReadouts) {
         StoredSettings settings;
         settings.ShowHands = settings.ShowReadouts = handsAndReadouts;
-        Parts.ApplySettings(settings);
+        ApplyToClock(settings, Core);
         Parts.Create();
         Core.Scenes().ChangeScene(2);  // the face is in view
         Core.Scenes().GoHome();

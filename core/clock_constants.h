@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/point.h"
 #include "core/rect.h"
 
 namespace tokivu {
@@ -23,6 +24,12 @@ inline constexpr int16_t ScenePictureHeight = 480;
 inline constexpr int MinZoom = 1;
 inline constexpr int MaxZoom = 4;
 constexpr bool IsZoom(int zoom) { return zoom >= MinZoom && zoom <= MaxZoom; }
+
+// Every tick of the clock is this long.
+inline constexpr int TickMs = 80;
+
+// The window's hexagon, corner by corner, in frame pixels.
+inline constexpr Point HexagonCorners[] = {{47, 0}, {142, 0}, {189, 81}, {141, 163}, {48, 163}, {0, 81}};
 
 inline constexpr Rect WindowRect{0, 0, ClockWidth, ClockHeight};
 

@@ -22,6 +22,9 @@ struct RegularFile {
     std::string bytes;
 };
 
+// "a FIFO", "a socket"... for a file type that is not a regular file.
+std::string FileTypeName(mode_t type);
+
 // An open file descriptor, closed with its owner.
 class UniqueFd {
 public:

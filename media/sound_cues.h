@@ -2,7 +2,6 @@
 #include <array>
 #include <string>
 
-#include "core/file_names.h"
 #include "core/sound_cue_port.h"
 #include "media/sound_backend.h"
 
@@ -18,9 +17,7 @@ inline constexpr const char* ClickSoundName = "PBC1";
 // The clock's sounds as requests to a sound back end.
 class SoundCues final : public SoundCuePort {
 public:
-    // exeDir is the executable's folder with a trailing '/'; the window sets
-    // it before the sounds are loaded.
-    SoundCues(SoundBackend& backend, const std::string& exeDir) : backend_(backend), exeDir_(exeDir) {}
+    explicit SoundCues(SoundBackend& backend) : backend_(backend) {}
 
     // With sound off the clock does not tick; clicks and the alarm still sound.
     bool SoundOn() const { return soundOn_; }
@@ -41,14 +38,15 @@ public:
 
     const SoundImage& Slot(int index) const { return slots_.at(static_cast<size_t>(index)); }
     SoundBackend& Backend() { return backend_; }
-    // Where the alarm looks for the user's own sound.
-    std::string AlarmPath() const { return exeDir_ + AlarmFileName; }
+    // Where the alarm looks for the user's own sound; none: the built-in alarm.
+    const std::string& AlarmPath() const { return alarmPath_; }
+    void SetAlarmPath(std::string path) { alarmPath_ = std::move(path); }
 
 private:
     SoundSource BuiltIn(int index) const;
 
     SoundBackend& backend_;
-    const std::string& exeDir_;
+    std::string alarmPath_;
     std::array<SoundImage, 2> slots_;
     bool soundOn_ = true;
 };

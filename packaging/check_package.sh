@@ -24,7 +24,7 @@ desktop="$prefix/share/applications/$id.desktop" metainfo="$prefix/share/metainf
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches no $id.desktop"
-grep -q "ApplicationId = \"$id\"" "$src/../app/application_id.h" || fail "the program calls itself otherwise than $id"
+grep -q "ApplicationId = \"$id\"" "$src/../core/application_id.h" || fail "the program calls itself otherwise than $id"
 
 # The texts that name the version by hand follow the project's.
 grep -q "<release version=\"$version\"" "$src/$id.metainfo.xml" || fail "the metainfo has no release $version"

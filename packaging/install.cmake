@@ -2,7 +2,7 @@
 # Debian package (make package). Included from the top-level CMakeLists.txt.
 include(GNUInstallDirs)
 
-# The desktop's name for the clock; app/application_id.h holds the same.
+# The desktop's name for the clock; core/application_id.h holds the same.
 set(TOKIVU_APP_ID io.github.tokivu.Clock)
 set(TOKIVU_PACKAGING ${CMAKE_CURRENT_LIST_DIR})
 set(TOKIVU_ICONS ${CMAKE_CURRENT_LIST_DIR}/../resources/icons)

@@ -158,4 +158,23 @@ void IniText::Set(std::string_view section, std::span<const Entry> entries) {
     text_ = std::move(result);
 }
 
+void IniText::Remove(std::string_view section, std::span<const std::string_view> keys) {
+    if (keys.empty()) return;
+    std::vector<Line> removed;
+    WalkSection(section, [&](const Line& line, std::string_view key, std::size_t) {
+        if (std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return SameName(key, k); }))
+            removed.push_back(line);
+    });
+    if (removed.empty()) return;
+    std::string result;
+    result.reserve(text_.size());
+    std::size_t copied = 0;
+    for (const Line& line : removed) {
+        result.append(text_, copied, line.Start - copied);
+        copied = line.Next;
+    }
+    result.append(text_, copied, std::string::npos);
+    text_ = std::move(result);
+}
+
 }  // namespace tokivu

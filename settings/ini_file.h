@@ -41,6 +41,10 @@ public:
     // when it has none).
     void Set(std::string_view section, std::span<const Entry> entries);
 
+    // Removes every line of these keys, with its line end, from the first
+    // matching section: a second line of a key would be read in its place.
+    void Remove(std::string_view section, std::span<const std::string_view> keys);
+
     const std::string& Text() const { return text_; }
 
 private:

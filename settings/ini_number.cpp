@@ -55,9 +55,4 @@ std::optional<int32_t> ParseIniInteger(std::string_view value) {
     return static_cast<int32_t>(number);
 }
 
-int32_t IniIntegerOr(const std::optional<std::string_view>& value, int32_t fallback) {
-    if (!value) return fallback;
-    return ParseIniInteger(*value).value_or(fallback);
-}
-
 }  // namespace tokivu

@@ -15,7 +15,4 @@ inline constexpr std::size_t IniValueLimit = 1023;
 // the number; anything else gives no value.
 std::optional<int32_t> ParseIniInteger(std::string_view value);
 
-// The value as an integer, or the fallback when it is missing or not a number.
-int32_t IniIntegerOr(const std::optional<std::string_view>& value, int32_t fallback);
-
 }  // namespace tokivu

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "app/application_id.h"
-#include "core/file_names.h"
+#include "core/application_id.h"
+#include "settings/file_names.h"
 
 namespace tokivu {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/clock_assembly.h"
+#include "media/clock_assembly.h"
 #include "core/clock_constants.h"
 #include "core/seeded_random.h"
 #include "tests/fakes.h"

@@ -22,6 +22,7 @@
 
 #include "settings/ini_number.h"
 #include "settings/settings_file.h"
+#include "settings/settings_session.h"
 #include "window/window_placement.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,9 @@ using tokivu::StoredSettings;
 namespace tokivu {
 void PrintTo(const StoredSettings& s, std::ostream* os) {
     *os << "{sound " << s.SoundOn << ", color " << int{s.ColorMode} << ", hands " << s.ShowHands
-        << ", readouts " << s.ShowReadouts << ", left " << s.Left << ", top " << s.Top << "}";
+        << ", readouts " << s.ShowReadouts << ", left " << s.Left.value_or(-99999) << ", top "
+        << s.Top.value_or(-99999) << ", zoom " << s.Zoom << ", alarm "
+        << (s.Alarm ? FormatHourMinute(*s.Alarm) : "none") << "}";
 }
 }  // namespace tokivu
 
@@ -90,7 +93,7 @@ StoredSettings Settings(bool sound, int8_t color, bool ana, bool dig, int left, 
 StoredSettings LoadOnScreen(const TempFolder& folder, int width, int height) {
     StoredSettings settings = LoadSettings(folder.ExeDir());
     const tokivu::Point place =
-        tokivu::KeepReachable({settings.Left, settings.Top}, {{0, 0, width, height}}, 189);
+        tokivu::KeepReachable({*settings.Left, *settings.Top}, {{0, 0, width, height}}, 189);
     settings.Left = place.X;
     settings.Top = place.Y;
     return settings;
@@ -219,6 +222,11 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
          with([](auto& s) { s.SoundOn = false; })},
         {"long value cut", "[Tokivu]\nx_=" + std::string(1030, '0') + "123\n",
          with([](auto& s) { s.Left = 0; })},
+        {"an alarm", "[Tokivu]\nalarm=07:30\n", with([](auto& s) { s.Alarm = tokivu::HourMinute{7, 30}; })},
+        {"an alarm with a one-digit hour", "[Tokivu]\nalarm = 7:05\n",
+         with([](auto& s) { s.Alarm = tokivu::HourMinute{7, 5}; })},
+        {"no such time is no alarm", "[Tokivu]\nalarm=24:00\n", defaults},
+        {"a bare number is no alarm", "[Tokivu]\nalarm=730\n", defaults},
         {"long lines", std::string(300000, 'x') + "\n[Tokivu]\n" + std::string(300000, '=') + "\ny_=9\n",
          with([](auto& s) { s.Top = 9; })},
     };
@@ -255,9 +263,61 @@ TEST(SaveSettings, AWindowPlaceThePlatformDoesNotTellKeepsTheFilesOwn) {
     TempFolder folder;
     WriteFile(folder.Ini(), "[Tokivu]\nx_=300\ny_=200\n");
     StoredSettings unplaced = Settings(false, -1, true, true, 0, 0);
-    unplaced.PlaceKnown = false;
+    unplaced.Left = unplaced.Top = std::nullopt;
     SaveSettings(folder.ExeDir(), unplaced);
     EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nx_=300\ny_=200\nsound=0\ncolor=-1\nanaMode=1\ndigMode=1\n");
+}
+
+TEST(SaveSettings, AnAlarmIsInTheFileOnlyWhileItIsSet) {
+    TempFolder folder;
+    // Every line of the key goes: a second one would be read in the first's place.
+    WriteFile(folder.Ini(), "[Tokivu]\r\nalarm=06:00\r\n; mine\r\nALARM=05:00\r\n[Other]\r\nalarm=1\r\n");
+    StoredSettings s;
+    SaveSettings(folder.ExeDir(), s);
+    EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\r\nsound=1\r\ncolor=-1\r\nanaMode=1\r\ndigMode=1\r\n"
+                                      "x_=5\r\ny_=7\r\n; mine\r\n[Other]\r\nalarm=1\r\n");
+    s.Alarm = tokivu::HourMinute{7, 30};
+    SaveSettings(folder.ExeDir(), s);
+    EXPECT_NE(ReadFile(folder.Ini()).find("y_=7\r\nalarm=07:30\r\n; mine\r\n[Other]"), std::string::npos);
+    EXPECT_EQ(LoadSettings(folder.ExeDir()), s);
+}
+
+TEST(SettingsSession, SavesOnlyWhatChangedAndReportsAFailureOnce) {
+    TempFolder folder;
+    WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n");
+    tokivu::SettingsSession session(folder.ExeDir());
+    StoredSettings now = session.Load();
+    EXPECT_FALSE(now.SoundOn);
+
+    // Nothing changed: the file is not touched (here: not made again).
+    fs::remove(folder.Ini());
+    EXPECT_EQ(session.Keep(now), std::nullopt);
+    EXPECT_FALSE(fs::exists(folder.Ini()));
+    now.ShowHands = false;
+    EXPECT_EQ(session.Keep(now), std::nullopt);
+    EXPECT_EQ(LoadSettings(folder.ExeDir()), now);
+
+    // A folder in the file's place: the first failure is told, later ones not,
+    // and the same settings are not tried again at every event.
+    fs::remove(folder.Ini());
+    fs::create_directory(folder.Ini());
+    now.ShowReadouts = false;
+    const std::optional<std::string> failure = session.Keep(now);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find(tokivu::SettingsFilePath(folder.ExeDir())), std::string::npos) << *failure;
+    now.ColorMode = 3;
+    EXPECT_EQ(session.Keep(now), std::nullopt);
+    // Once the file can be written again, the next change saves everything.
+    fs::remove(folder.Ini());
+    EXPECT_EQ(session.Keep(now), std::nullopt);
+    EXPECT_FALSE(fs::exists(folder.Ini()));
+    now.ColorMode = 4;
+    EXPECT_EQ(session.Keep(now), std::nullopt);
+    EXPECT_EQ(LoadSettings(folder.ExeDir()), now);
+    // The end saves whatever changed.
+    fs::remove(folder.Ini());
+    session.SaveAtEnd(now);
+    EXPECT_EQ(LoadSettings(folder.ExeDir()), now);
 }
 
 TEST(SaveSettings, ChangesOnlyTheValuesInAnExistingFile) {

@@ -80,13 +80,12 @@ protected:
     }
 
     QTemporaryDir dir_;
-    std::string exeDir_;
     class NoBackend final : public SoundBackend {
         void PlayOnce(const SoundSource&) override {}
         void Loop(const SoundSource&) override {}
         void Stop() override {}
     } unused_;
-    SoundCues cues_{unused_, exeDir_};  // only to load the built-in sounds
+    SoundCues cues_{unused_};  // only to load the built-in sounds
     std::unique_ptr<PulseSoundBackend> backend_;
     bool serverStarted_ = false;
 };

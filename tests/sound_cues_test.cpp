@@ -36,7 +36,7 @@ class SoundCuesTest : public testing::TestWithParam<bool> {
 protected:
     SoundCuesTest() {
         cues_.SetSoundOn(GetParam());
-        exeDir_ = dir_.path().toStdString() + "/";
+        cues_.SetAlarmPath(AlarmFile());
     }
 
     // What the window does when it is created.
@@ -65,12 +65,11 @@ protected:
     std::vector<Request> TickingIfOn() const {
         return GetParam() ? std::vector{Ticking} : std::vector<Request>{};
     }
-    std::string AlarmFile() const { return exeDir_ + "Tokivu.wav"; }
+    std::string AlarmFile() const { return dir_.path().toStdString() + "/Tokivu.wav"; }
 
     QTemporaryDir dir_;
-    std::string exeDir_;
     test::RecordingBackend backend_;
-    SoundCues cues_{backend_, exeDir_};
+    SoundCues cues_{backend_};
 };
 
 TEST_P(SoundCuesTest, WindowCreationLoopsTheTickingOnlyWithSoundOn) {
@@ -157,16 +156,15 @@ TEST_P(SoundCuesSlots, AnEmptySlotAsksForNoSound) {
     EXPECT_EQ(Take(), expected);
 }
 
-TEST_P(SoundCuesSlots, AlarmPathFollowsTheExeDirAndIsNeverCut) {
+TEST_P(SoundCuesSlots, AlarmPathIsNeverCut) {
     CreateWindow();
     Take();
-    // The window sets the folder after the cues exist; past 255 characters a cut
-    // path would name another file.
+    // Past 255 characters a cut path would name another file.
     std::string deep = dir_.path().toStdString();
     while (deep.size() < 300) deep += "/" + std::string(60, 'd');
     std::filesystem::create_directories(deep);
-    exeDir_ = deep + "/";
-    std::ofstream(exeDir_ + "Tokivu.wav") << "x";
+    cues_.SetAlarmPath(deep + "/Tokivu.wav");
+    std::ofstream(deep + "/Tokivu.wav") << "x";
     cues_.PlayAlarm();
     EXPECT_EQ(Take(), (std::vector{Request{Intent::Loop, deep + "/Tokivu.wav else slot 1 as alarm"}}));
 }

@@ -11,9 +11,10 @@
 #include <functional>
 #include <set>
 
-#include "app/error_box.h"
+#include "window/error_box.h"
 #include "tests/fakes.h"
-#include "window/clock_window.h"
+#include "settings/settings_file.h"
+#include "tests/clock_window_probe.h"
 #include "window/zoom_geometry.h"
 
 namespace tokivu::test {
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override { SetErrorReporter(nullptr); }
 
-    std::string ExeDir() const { return dir.path().toStdString() + "/"; }
+    std::string SettingsFolder() const { return dir.path().toStdString() + "/"; }
     void WriteSettings(const char* text) {
         QFile f(dir.filePath(QStringLiteral("Tokivu.ini")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -37,10 +38,10 @@ protected:
     }
     // A created window that has drawn its first frame.
     std::unique_ptr<ClockWindow> Start() {
-        auto w = std::make_unique<ClockWindow>(WindowSeams{&time, &random, &sound, ExeDir()});
-        w->TickTimer().stop();  // the tests tick by hand
+        auto w = std::make_unique<ClockWindow>(WindowSeams{&time, &random, &sound, SettingsFolder()});
+        ClockWindowProbe(*w).TickTimer().stop();  // the tests tick by hand
         w->Start();
-        w->Tick();
+        ClockWindowProbe(*w).Tick();
         return w;
     }
     void Release(ClockWindow& w, Qt::MouseButton button, int x, int y) {
@@ -76,8 +77,8 @@ protected:
 
 TEST_F(Window, HiddenUntilTheFirstTickThenShapedAndShowingSceneOne) {
     WriteSettings("[Tokivu]\nanaMode=0\ndigMode=0\n");
-    ClockWindow w(WindowSeams{&time, &random, &sound, ExeDir()});
-    w.TickTimer().stop();
+    ClockWindow w(WindowSeams{&time, &random, &sound, SettingsFolder()});
+    ClockWindowProbe(w).TickTimer().stop();
     w.Start();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.mask(), QRegion(ClockWindow::Hexagon(), Qt::WindingFill));
@@ -87,20 +88,20 @@ TEST_F(Window, HiddenUntilTheFirstTickThenShapedAndShowingSceneOne) {
     EXPECT_EQ(w.pos(), QPoint(5, 7));
     // Ticking starts while the window is still hidden.
     ASSERT_EQ(sound.Requests.size(), 1u);
-    EXPECT_EQ(sound.Requests[0].Sound.Image, w.Sounds().Slot(0));
+    EXPECT_EQ(sound.Requests[0].Sound.Image, ClockWindowProbe(w).Sounds().Slot(0));
     EXPECT_EQ(sound.Requests[0].What, Intent::Loop);
 
-    w.Tick();
+    ClockWindowProbe(w).Tick();
     EXPECT_TRUE(w.isVisible());
-    const QImage& scene = w.Pictures().Picture(PictureSlot::SceneBitmap);
-    EXPECT_EQ(w.Shown(), scene.copy(360, 210, 189, 163).convertToFormat(PictureStore::PixelFormat));
+    const QImage& scene = ClockWindowProbe(w).Pictures().Picture(PictureSlot::SceneBitmap);
+    EXPECT_EQ(ClockWindowProbe(w).Shown(), scene.copy(360, 210, 189, 163).convertToFormat(PictureStore::PixelFormat));
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Window, SettingsAreReadAtCreationAndWrittenAtDestruction) {
     WriteSettings("[Tokivu]\nsound=0\ncolor=4\nanaMode=0\ndigMode=1\nx_=40\ny_=50\n");
     auto w = Start();
-    EXPECT_FALSE(w->Sounds().SoundOn());
+    EXPECT_FALSE(ClockWindowProbe(*w).Sounds().SoundOn());
     EXPECT_EQ(w->Core().Dial().ColorMode(), 4);
     EXPECT_FALSE(w->Core().Dial().ShowHands());
     EXPECT_EQ(w->pos(), QPoint(40, 50));
@@ -122,6 +123,7 @@ TEST_F(Window, ASettingsFileThatCannotBeWrittenIsReportedOnceWhileRunningAndAgai
     for (int i = 0; i < 3; ++i) {
         Release(*w, Qt::RightButton, 10, 80);
         Release(*w, Qt::RightButton, 110, 112);  // ANALOG
+        ClockWindowProbe(*w).WaitForClickPauses();
     }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Tokivu.ini"), std::string::npos) << errors[0];
@@ -141,7 +143,7 @@ struct ZoneCase {
 
 TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
     auto nothing = [](ClockWindow& w) {
-        EXPECT_TRUE(w.Sounds().SoundOn());
+        EXPECT_TRUE(ClockWindowProbe(w).Sounds().SoundOn());
         EXPECT_TRUE(w.Core().Dial().ShowHands());
         EXPECT_TRUE(w.Core().Dial().ShowReadouts());
         EXPECT_EQ(w.Core().Dial().ColorMode(), -1);
@@ -149,7 +151,7 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
         EXPECT_EQ(w.Core().Countdown().Phase(), CountdownPhase::Running);
         EXPECT_EQ(w.Core().Countdown().LastCountedSecond(), 20);
     };
-    auto soundOff = [](ClockWindow& w) { EXPECT_FALSE(w.Sounds().SoundOn()); };
+    auto soundOff = [](ClockWindow& w) { EXPECT_FALSE(ClockWindowProbe(w).Sounds().SoundOn()); };
     auto down = [](ClockWindow& w) {
         EXPECT_EQ(w.Core().Countdown().Minutes(), 5);
         EXPECT_EQ(w.Core().Countdown().Seconds(), 9);
@@ -201,8 +203,8 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
         {120, 161, "below COLOR", nothing, silent},
         {2, 2, "outside the hexagon", nothing, silent},
     };
-    const std::set<std::string> settingZones{"SOUND corner", "ANALOG corner", "DIGITAL corner",
-                                             "COLOR bar corner", "arrow corner"};
+    // The COLOR bar keeps the wandering colour the clock starts with: no change to save.
+    const std::set<std::string> settingZones{"SOUND corner", "ANALOG corner", "DIGITAL corner", "arrow corner"};
     for (const ZoneCase& c : cases) {
         QFile::remove(dir.filePath(QStringLiteral("Tokivu.ini")));
         sound.Requests.clear();
@@ -211,14 +213,15 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
         sound.Requests.clear();
         Release(*w, Qt::RightButton, c.X, c.Y);  // opens the panel, acts on nothing
         ASSERT_TRUE(w->Core().PanelShown());
-        EXPECT_EQ(w->Shown(), w->Pictures().Picture(PictureSlot::PanelBitmap));
+        EXPECT_EQ(ClockWindowProbe(*w).Shown(), ClockWindowProbe(*w).Pictures().Picture(PictureSlot::PanelBitmap));
         EXPECT_TRUE(sound.Requests.empty());
         Release(*w, Qt::MiddleButton, c.X, c.Y);
+        ClockWindowProbe(*w).WaitForClickPauses();
         SCOPED_TRACE(c.Zone);
         c.Expect(*w);
         EXPECT_FALSE(w->Core().PanelShown());
         EXPECT_EQ(sound.Intents(), c.Requests);
-        // A setting the user changes is saved at once; the countdown is no setting.
+        // A setting the user changes is saved at once, and only then; the countdown is no setting.
         EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("Tokivu.ini"))), settingZones.count(c.Zone) == 1);
     }
 }
@@ -226,11 +229,13 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
 TEST_F(Window, EndClicksPausesStopsTheTimerAndClosesLeavingThePanel) {
     for (const QPoint at : {QPoint(105, 4), QPoint(126, 20)}) {
         auto w = Start();
-        w->TickTimer().start();
+        ClockWindowProbe(*w).TickTimer().start();
         Release(*w, Qt::RightButton, 10, 80);
         sound.Requests.clear();
         Release(*w, Qt::RightButton, at.x(), at.y());
-        EXPECT_FALSE(w->TickTimer().isActive());
+        EXPECT_FALSE(ClockWindowProbe(*w).TickTimer().isActive());
+        EXPECT_TRUE(w->isVisible());  // until the click has been heard
+        ClockWindowProbe(*w).WaitForClickPauses();
         EXPECT_FALSE(w->isVisible());
         EXPECT_TRUE(w->Core().PanelShown());
         ASSERT_EQ(sound.Requests.size(), 1u);
@@ -246,6 +251,7 @@ TEST_F(Window, ColorArrowStepsThroughTheWanderingColourAndTheTen) {
     for (int i = 0; i < 12; ++i) {
         Release(*w, Qt::RightButton, 10, 80);
         Release(*w, Qt::RightButton, 128, 152);
+        ClockWindowProbe(*w).WaitForClickPauses();
         seen.push_back(w->Core().Dial().ColorMode());
     }
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, 0}));
@@ -255,10 +261,13 @@ TEST_F(Window, ASecondReleaseDuringThePauseActsAtOnce) {
     auto w = Start();
     Release(*w, Qt::RightButton, 10, 80);
     sound.Requests.clear();
-    QTimer::singleShot(10, w.get(), [&] { Release(*w, Qt::RightButton, 100, 30); });  // SOUND
     Release(*w, Qt::RightButton, 110, 112);  // ANALOG, then its pause
+    EXPECT_TRUE(w->Core().PanelShown());     // while its click is heard
+    Release(*w, Qt::RightButton, 100, 30);   // SOUND
+    EXPECT_FALSE(ClockWindowProbe(*w).Sounds().SoundOn());
+    ClockWindowProbe(*w).WaitForClickPauses();
     EXPECT_FALSE(w->Core().Dial().ShowHands());
-    EXPECT_FALSE(w->Sounds().SoundOn());
+    EXPECT_FALSE(ClockWindowProbe(*w).Sounds().SoundOn());
     EXPECT_FALSE(w->Core().PanelShown());
     // Sound is off when both pauses end.
     EXPECT_EQ(sound.Intents(), (std::vector{Intent::Once, Intent::Once}));
@@ -268,10 +277,11 @@ TEST_F(Window, EndDuringAnotherZonesPauseIsNotUndone) {
     auto w = Start();
     Release(*w, Qt::RightButton, 10, 80);
     sound.Requests.clear();
-    QTimer::singleShot(10, w.get(), [&] { Release(*w, Qt::RightButton, 115, 12); });  // END
-    Release(*w, Qt::RightButton, 110, 112);                                           // ANALOG
+    Release(*w, Qt::RightButton, 110, 112);  // ANALOG
+    Release(*w, Qt::RightButton, 115, 12);   // END during its pause
+    ClockWindowProbe(*w).WaitForClickPauses();
     EXPECT_TRUE(w->Core().PanelShown());
-    EXPECT_FALSE(w->TickTimer().isActive());
+    EXPECT_FALSE(ClockWindowProbe(*w).TickTimer().isActive());
     ASSERT_EQ(sound.Requests.size(), 2u);
     EXPECT_EQ(sound.Requests.back().What, Intent::Once);  // the closing click is not cut by the ticking
 }
@@ -378,14 +388,14 @@ TEST_F(Window, KeysAreIgnoredWhileThePanelIsShown) {
 TEST_F(Window, AtZoomTwoTheFrameShapeAndZonesAreDoubled) {
     WriteSettings("[Tokivu]\nanaMode=0\ndigMode=0\nzoom=2\n");
     auto w = Start();
-    EXPECT_EQ(w->Zoom(), 2);
+    EXPECT_EQ(ClockWindowProbe(*w).Zoom(), 2);
     EXPECT_EQ(w->size(), QSize(378, 326));
     EXPECT_EQ(w->mask(), ZoomedRegion(QRegion(ClockWindow::Hexagon(), Qt::WindingFill), 2));
     const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(drawn.size(), QSize(378, 326));
     int wrong = 0;
     for (int y = 0; y < 326; ++y)
-        for (int x = 0; x < 378; ++x) wrong += drawn.pixel(x, y) != w->Shown().pixel(x / 2, y / 2);
+        for (int x = 0; x < 378; ++x) wrong += drawn.pixel(x, y) != ClockWindowProbe(*w).Shown().pixel(x / 2, y / 2);
     EXPECT_EQ(wrong, 0);
 
     // END is frame x 105 to 126: window x 209 is frame 104.5, outside it.
@@ -403,11 +413,11 @@ TEST_F(Window, AtZoomTwoTheFrameShapeAndZonesAreDoubled) {
 TEST_F(Window, ZoomKeysAndCtrlWheelChangeTheZoomWhichIsSavedOnlyThen) {
     WriteSettings("[Tokivu]\nx_=300\ny_=200\n");
     auto w = Start();
-    ASSERT_EQ(w->Zoom(), 1);  // 96 dpi
-    w->SaveSettings();
+    ASSERT_EQ(ClockWindowProbe(*w).Zoom(), 1);  // 96 dpi
+    ClockWindowProbe(*w).SaveNow();
     EXPECT_EQ(SettingsText(), "[Tokivu]\nx_=300\ny_=200\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\n");
     Press(*w, Qt::Key_Minus);  // already the smallest: no change, nothing to keep
-    w->SaveSettings();
+    ClockWindowProbe(*w).SaveNow();
     EXPECT_EQ(SettingsText().find("zoom"), std::string::npos);
 
     const struct {
@@ -435,13 +445,13 @@ TEST_F(Window, ZoomKeysAndCtrlWheelChangeTheZoomWhichIsSavedOnlyThen) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.What);
         step.Do();
-        EXPECT_EQ(w->Zoom(), step.Zoom);
+        EXPECT_EQ(ClockWindowProbe(*w).Zoom(), step.Zoom);
         EXPECT_EQ(w->size(), QSize(189, 163) * step.Zoom);
     }
-    EXPECT_EQ(w->Shown(), w->Pictures().Picture(PictureSlot::PanelBitmap));
+    EXPECT_EQ(ClockWindowProbe(*w).Shown(), ClockWindowProbe(*w).Pictures().Picture(PictureSlot::PanelBitmap));
     // The centre stays where it was: 394.5, 281.5 at zoom 1.
     EXPECT_EQ(w->geometry(), QRect(205, 118, 378, 326));
-    w->SaveSettings();
+    ClockWindowProbe(*w).SaveNow();
     EXPECT_NE(SettingsText().find("\nzoom=2\n"), std::string::npos) << SettingsText();
     EXPECT_NE(SettingsText().find("\nx_=205\ny_=118\n"), std::string::npos) << SettingsText();
     EXPECT_TRUE(errors.empty());

@@ -3,7 +3,6 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,16 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/application_id.h"
-#include "app/error_box.h"
-#include "window/place_on_screen.h"
-#include "window/pointer_buttons.h"
-#include "window/window_manager_move.h"
+#include "core/application_id.h"
 #include "core/clock_constants.h"
 #include "media/pulse_sound_backend.h"
-#include "settings/settings_file.h"
+#include "settings/clock_settings.h"
+#include "settings/file_names.h"
 #include "settings/settings_location.h"
-#include "window/panel_zones.h"
+#include "window/error_box.h"
+#include "window/place_on_screen.h"
+#include "window/pointer_buttons.h"
 #include "window/screen_pixels.h"
 #include "window/window_placement.h"
 #include "window/zoom_geometry.h"
@@ -33,17 +31,12 @@
 namespace tokivu {
 
 namespace {
-// The window whose place is saved when the program ends without returning
+// The window whose settings are kept when the program ends without returning
 // from its event loop: the toolkit exits at once when the X connection breaks.
 ClockWindow* windowToSaveAtExit = nullptr;
 
 void SavePlaceAtExit() {
-    if (!windowToSaveAtExit) return;
-    try {
-        windowToSaveAtExit->SaveIfMoved();
-    } catch (...) {
-        // Nothing more can be done on the way out; the old file stays whole.
-    }
+    if (windowToSaveAtExit) windowToSaveAtExit->KeepSettings();
 }
 
 std::string ExecutableFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
@@ -54,18 +47,23 @@ uint32_t MillisecondsSinceMidnightUtc() {
 }  // namespace
 
 const QPolygon& ClockWindow::Hexagon() {
-    static const QPolygon hexagon({{47, 0}, {142, 0}, {189, 81}, {141, 163}, {48, 163}, {0, 81}});
+    static const QPolygon hexagon = [] {
+        QPolygon corners;
+        for (const Point& corner : HexagonCorners) corners << QPoint(corner.X, corner.Y);
+        return corners;
+    }();
     return hexagon;
 }
 
 ClockWindow::ClockWindow(WindowSeams seams)
-    : ExeDir(std::move(seams.ExeDir)),
-      ownSound_(seams.Sound ? nullptr
+    : ownSound_(seams.Sound ? nullptr
                             : std::make_unique<PulseSoundBackend>(PulseSoundBackend::Identity{
                                   ApplicationTitle, ApplicationId})),
       seededByTest_(seams.Random != nullptr),
-      cues_(seams.Sound ? *seams.Sound : *ownSound_, ExeDir),
+      settingsFolder_(std::move(seams.SettingsFolder)),
+      cues_(seams.Sound ? *seams.Sound : *ownSound_),
       parts_(cues_, seams.Time ? *seams.Time : ownTime_, seams.Random ? *seams.Random : ownRandom_),
+      controls_(parts_.Core, cues_),
       presenter_(ClockWidth, ClockHeight, PictureStore::PixelFormat) {
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -86,25 +84,29 @@ ClockWindow::ClockWindow(WindowSeams seams)
 
     moveEndTimer_.setSingleShot(true);
     moveEndTimer_.setInterval(MoveEndCheckMs);
-    connect(&moveEndTimer_, &QTimer::timeout, this, [this] { SaveWhenMoveEnds(); });
+    connect(&moveEndTimer_, &QTimer::timeout, this, [this] { KeepPlaceWhenMoveEnds(); });
+
+    for (QTimer* pause : {&clickPause_, &endAfterClick_}) {
+        pause->setSingleShot(true);
+        pause->setInterval(ClickMs);
+        pause->setTimerType(Qt::PreciseTimer);
+    }
+    connect(&clickPause_, &QTimer::timeout, this, [this] {
+        controls_.ClickPauseOver();
+        KeepSettings();
+    });
+    connect(&endAfterClick_, &QTimer::timeout, this, [this] { close(); });
 }
 
 ClockWindow::~ClockWindow() {
     if (windowToSaveAtExit == this) windowToSaveAtExit = nullptr;
 }
 
-void ClockWindow::SaveWhenMoveEnds() {
-    if (closing_ || pos() == savedPosition_) return;
-    if (PointerButtonHeld(*this).value_or(false)) {
-        moveEndTimer_.start();
-        return;
-    }
-    SaveAfterChange();
-}
-
 void ClockWindow::Start() {
     if (!seededByTest_) ownRandom_ = SeededRandom(MillisecondsSinceMidnightUtc());
-    if (ExeDir.empty()) ExeDir = SettingsFolder(ExecutableFolder());
+    if (settingsFolder_.empty()) settingsFolder_ = SettingsFolder(ExecutableFolder());
+    settings_ = std::make_unique<SettingsSession>(settingsFolder_);
+    cues_.SetAlarmPath(settingsFolder_ + AlarmFileName);
     LoadSettings();
     parts_.Create();
     winId();  // the native window exists, shaped, before it is first shown
@@ -122,8 +124,8 @@ void ClockWindow::Start() {
 }
 
 void ClockWindow::Stop() {
-    if (!closing_ && isVisible()) placeAtEnd_ = PlaceOnScreen(*this);
-    closing_ = true;
+    if (!ending_ && isVisible()) placeAtEnd_ = PlaceOnScreen(*this);
+    ending_ = true;
     tickTimer_.stop();
     moveEndTimer_.stop();
     QCoreApplication::quit();
@@ -131,15 +133,19 @@ void ClockWindow::Stop() {
 
 void ClockWindow::SaveAndStop() {
     moveEndTimer_.stop();
+    clickPause_.stop();
     windowToSaveAtExit = nullptr;
     // Asked while the window is shown: once hidden, its place is the window manager's guess.
     const std::optional<QPoint> place = placeAtEnd_ ? placeAtEnd_ : PlaceOnScreen(*this);
     // A box about a failed save must not sit under a frozen, always-on-top clock.
     hide();
+    StoredSettings now = SettingsNow();
+    now.Left = place ? std::optional(place->x()) : std::nullopt;
+    now.Top = place ? std::optional(place->y()) : std::nullopt;
     // The sound stops and the pictures go even when the save fails.
     std::exception_ptr failure;
     try {
-        SaveSettingsWithPlace(place);
+        if (settings_) settings_->SaveAtEnd(now);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -148,16 +154,20 @@ void ClockWindow::SaveAndStop() {
     if (failure) std::rethrow_exception(failure);
 }
 
-void ClockWindow::SaveAfterChange() {
-    try {
-        SaveSettings();
-    } catch (const SettingsWriteError& e) {
-        if (saveFailureReported_) return;
-        saveFailureReported_ = true;
-        // Not inside the click that caused it: the panel closes and the clock
-        // ticks on while the box is open.
-        ShowErrorOver(*this, e.what());
-    }
+StoredSettings ClockWindow::SettingsNow() const {
+    StoredSettings now = TakeFromClock(parts_.Core, settings_->Saved());
+    now.SoundOn = cues_.SoundOn();
+    now.Zoom = chosenZoom_;
+    now.Left = keptLeft_;
+    now.Top = keptTop_;
+    return now;
+}
+
+void ClockWindow::KeepSettings() {
+    if (!settings_) return;
+    // Not inside the click that caused it: the panel closes and the clock
+    // ticks on while the box is open.
+    if (const std::optional<std::string> failure = settings_->Keep(SettingsNow())) ShowErrorOver(*this, *failure);
 }
 
 void ClockWindow::LoadSettings() {
@@ -166,13 +176,16 @@ void ClockWindow::LoadSettings() {
         const QRect g = screen->geometry();
         monitors.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
     }
-    StoredSettings s = tokivu::LoadSettings(ExeDir);
-    const Point place = KeepReachable({s.Left, s.Top}, monitors, ClockWidth);
-    s.Left = place.X;
-    s.Top = place.Y;
+    const StoredSettings s = settings_->Load();
+    // The file's place stays the one kept until the window is moved.
+    keptLeft_ = s.Left;
+    keptTop_ = s.Top;
+    const StoredSettings defaults;
+    const Point place = KeepReachable({s.Left.value_or(*defaults.Left), s.Top.value_or(*defaults.Top)}, monitors,
+                                      ClockWidth);
     cues_.SetSoundOn(s.SoundOn);
-    parts_.ApplySettings(s);
-    move(s.Left, s.Top);
+    ApplyToClock(s, parts_.Core);
+    move(place.X, place.Y);
     chosenZoom_ = s.Zoom;
     if (IsZoom(chosenZoom_)) {
         zoom_ = chosenZoom_;
@@ -183,7 +196,24 @@ void ClockWindow::LoadSettings() {
         zoom_ = on ? AutomaticZoom(DensityOf(*on)) : MinZoom;
     }
     ApplyZoomedSize();
-    savedPosition_ = pos();
+    settledPos_ = pos();
+}
+
+void ClockWindow::KeepPlaceWhenMoveEnds() {
+    if (ending_ || pos() == settledPos_) return;
+    if (PointerButtonHeld(*this).value_or(false)) {
+        moveEndTimer_.start();
+        return;
+    }
+    SettlePlace();
+    KeepSettings();
+}
+
+void ClockWindow::SettlePlace() {
+    const std::optional<QPoint> place = PlaceOnScreen(*this);
+    keptLeft_ = place ? std::optional(place->x()) : std::nullopt;
+    keptTop_ = place ? std::optional(place->y()) : std::nullopt;
+    settledPos_ = pos();
 }
 
 void ClockWindow::SharePixelsAtZoom() {
@@ -220,134 +250,34 @@ void ClockWindow::ChangeZoomBy(int steps) {
     SetZoom(zoom_ + steps);
     if (zoom_ == before) return;
     chosenZoom_ = zoom_;
-    SaveAfterChange();
-}
-
-void ClockWindow::SaveIfMoved() {
-    if (pos() != savedPosition_) SaveSettings();
-}
-
-void ClockWindow::SaveSettings() { SaveSettingsWithPlace(PlaceOnScreen(*this)); }
-
-void ClockWindow::SaveSettingsWithPlace(const std::optional<QPoint>& place) {
-    StoredSettings s;
-    s.SoundOn = cues_.SoundOn();
-    s.PlaceKnown = place.has_value();
-    if (place) {
-        s.Left = place->x();
-        s.Top = place->y();
-    }
-    MakeUserFolder(ExeDir);
-    s.Zoom = chosenZoom_;
-    tokivu::SaveSettings(ExeDir, parts_.CurrentSettings(s));
-    savedPosition_ = pos();
+    // The place changes with the zoom: kept as it is, not when a move would end.
+    if (isVisible()) SettlePlace();
 }
 
 void ClockWindow::Tick() {
     if (parts_.Core.Tick() && !isVisible()) show();
+    // An alarm that rang is gone from the settings too.
+    KeepSettings();
+    emit Ticked();
 }
 
-void ClockWindow::OnCommandPressed(Command command) {
-    if (Core().PanelShown()) return;
-    SceneView& scenes = Core().Scenes();
-    switch (command) {
-    case Command::HoldScene: scenes.Hold(); break;
-    case Command::PanLeft: scenes.SetPanning(PanDirection::Left, true); break;
-    case Command::PanUp: scenes.SetPanning(PanDirection::Up, true); break;
-    case Command::PanRight: scenes.SetPanning(PanDirection::Right, true); break;
-    case Command::PanDown: scenes.SetPanning(PanDirection::Down, true); break;
-    default: break;
-    }
-}
-
-void ClockWindow::OnCommandReleased(Command command) {
-    // The zoom changes the window, not the clock: it works over the panel too.
-    if (command == Command::ZoomIn || command == Command::ZoomOut) {
-        ChangeZoomBy(command == Command::ZoomIn ? 1 : -1);
-        return;
-    }
-    if (command == Command::ClosePanel) {
-        // Closes it as a click beside its zones does; the next tick draws the clock over it.
-        if (Core().PanelShown()) Core().SetPanelShown(false);
-        return;
-    }
-    if (Core().PanelShown()) return;
-    SceneView& scenes = Core().Scenes();
-    switch (command) {
-    case Command::PreviousScene: scenes.PreviousScene(); break;
-    case Command::NextScene: scenes.NextScene(); break;
-    case Command::HoldScene: scenes.Release(); break;
-    case Command::GoHome: scenes.GoHome(); break;
-    case Command::PanLeft: scenes.SetPanning(PanDirection::Left, false); break;
-    case Command::PanUp: scenes.SetPanning(PanDirection::Up, false); break;
-    case Command::PanRight: scenes.SetPanning(PanDirection::Right, false); break;
-    case Command::PanDown: scenes.SetPanning(PanDirection::Down, false); break;
-    case Command::WanderingColor:
-        Core().Dial().UseWanderingColor();
-        SaveAfterChange();
-        break;
-    case Command::CutCountdownToSeconds: Core().Countdown().CutToSeconds(); break;
-    case Command::CutCountdownToThreeSeconds: Core().Countdown().CutToThreeSeconds(); break;
-    case Command::ZoomIn:
-    case Command::ZoomOut:
-    case Command::ClosePanel:
-    case Command::None: break;
-    }
-}
-
-void ClockWindow::OnPanelClick(int x, int y) {
-    Core().StopAlarm();
-    if (!Core().PanelShown()) {
-        // The click that opens the panel acts on no zone.
-        Core().SetPanelShown(true);
-        parts_.Pictures.CopyToWindow(PictureSlot::PanelBitmap);
-        return;
-    }
-    ClockFace& dial = Core().Dial();
-    CountdownTimer& countdown = Core().Countdown();
-    const PanelZone zone = PanelZoneAt(x, y);
-    switch (zone) {
-    case PanelZone::End:
-        cues_.PlayClick();
-        WaitHandlingEvents(ClickMs);
-        if (closing_) return;
+void ClockWindow::Do(ClockControls::WindowTask task) {
+    using Task = ClockControls::WindowTask;
+    switch (task) {
+    case Task::None: break;
+    case Task::ZoomIn: ChangeZoomBy(1); break;
+    case Task::ZoomOut: ChangeZoomBy(-1); break;
+    case Task::ShowPanel: parts_.Pictures.CopyToWindow(PictureSlot::PanelBitmap); break;
+    case Task::PauseForClick: clickPause_.start(); break;
+    case Task::EndAfterClick:
         placeAtEnd_ = PlaceOnScreen(*this);
-        closing_ = true;
+        ending_ = true;
         tickTimer_.stop();
-        close();
-        return;  // the panel stays on screen while the program closes
-    case PanelZone::Sound: cues_.SetSoundOn(!cues_.SoundOn()); break;
-    case PanelZone::TimerMinus: countdown.MinusFiveMinutes(); break;
-    case PanelZone::TimerBell: countdown.StartFiveSecondTest(); break;
-    case PanelZone::TimerPlus: countdown.PlusFifteenMinutes(); break;
-    case PanelZone::Analog: dial.SetShowHands(!dial.ShowHands()); break;
-    case PanelZone::Digital: dial.SetShowReadouts(!dial.ShowReadouts()); break;
-    case PanelZone::ColorBar: dial.UseWanderingColor(); break;
-    case PanelZone::ColorArrow: dial.NextColor(); break;
-    case PanelZone::None: break;
+        clickPause_.stop();
+        endAfterClick_.start();
+        break;
     }
-    const bool changesASetting = zone == PanelZone::Sound || zone == PanelZone::Analog ||
-                                 zone == PanelZone::Digital || zone == PanelZone::ColorBar ||
-                                 zone == PanelZone::ColorArrow;
-    if (changesASetting) SaveAfterChange();
-    if (zone != PanelZone::None) PlayClickThenTicking();
-    // END pressed during the click's sound closes the program: leave its panel alone.
-    if (closing_) return;
-    Core().SetPanelShown(false);
-}
-
-void ClockWindow::PlayClickThenTicking() {
-    cues_.PlayClick();
-    WaitHandlingEvents(ClickMs);
-    if (closing_) return;  // the closing click must not be cut by the ticking
-    cues_.PlayTicking();
-}
-
-void ClockWindow::WaitHandlingEvents(int ms) {
-    // A timer ends the wait instead of a busy loop.
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    KeepSettings();
 }
 
 void ClockWindow::ShowChanges(const ChangedRects& changed) {
@@ -405,7 +335,7 @@ void ClockWindow::keyPressEvent(QKeyEvent* event) {
     // let go after Ctrl comes back as Pause.
     const quint32 code = event->nativeScanCode();
     if (code != 0 && code < commandOfHeldKey_.size()) commandOfHeldKey_[code] = command;
-    RunHandler([&] { OnCommandPressed(command); });
+    if (!ending_) RunHandler([&] { Do(controls_.CommandPressed(command)); });
 }
 
 void ClockWindow::keyReleaseEvent(QKeyEvent* event) {
@@ -417,7 +347,7 @@ void ClockWindow::keyReleaseEvent(QKeyEvent* event) {
         command = *commandOfHeldKey_[code];
         commandOfHeldKey_[code].reset();
     }
-    RunHandler([&] { OnCommandReleased(command); });
+    if (!ending_) RunHandler([&] { Do(controls_.CommandReleased(command)); });
 }
 
 void ClockWindow::mousePressEvent(QMouseEvent* event) {
@@ -449,7 +379,7 @@ void ClockWindow::BeginMove(QPoint pointer) {
 }
 
 void ClockWindow::moveEvent(QMoveEvent*) {
-    if (isVisible()) SaveWhenMoveEnds();
+    if (isVisible()) KeepPlaceWhenMoveEnds();
 }
 
 void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -474,7 +404,7 @@ void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
         // The window sees the release only when the window manager had not
         // yet taken the pointer: its move would start with no button held.
         if (move_ == Move::ByWindowManager && windowManagerMove_) windowManagerMove_->Cancel();
-        if (move_ == Move::FollowingPointer) SaveWhenMoveEnds();
+        if (move_ == Move::FollowingPointer) KeepPlaceWhenMoveEnds();
         move_ = Move::None;
         return;
     }
@@ -482,7 +412,7 @@ void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::RightButton && event->button() != Qt::MiddleButton) return;
     // The panel's zones are in frame pixels.
     const QPoint at = FramePointAt(event->position(), zoom_);
-    RunHandler([&] { OnPanelClick(at.x(), at.y()); });
+    if (!ending_) RunHandler([&] { Do(controls_.PanelClicked(at.x(), at.y())); });
 }
 
 void ClockWindow::wheelEvent(QWheelEvent* event) {
@@ -495,7 +425,9 @@ void ClockWindow::wheelEvent(QWheelEvent* event) {
     wheelRest_ += event->angleDelta().y();
     const int steps = wheelRest_ / notch;
     wheelRest_ -= steps * notch;
-    if (steps != 0) RunHandler([&] { ChangeZoomBy(steps); });
+    if (steps == 0 || ending_) return;
+    RunHandler([&] { ChangeZoomBy(steps); });
+    KeepSettings();
 }
 
 }  // namespace tokivu

@@ -8,14 +8,16 @@
 #include <optional>
 #include <string>
 
-#include "app/clock_assembly.h"
-#include "window/window_manager_move.h"
 #include "core/seeded_random.h"
+#include "media/clock_assembly.h"
 #include "media/local_clock.h"
 #include "media/sound_backend.h"
 #include "media/sound_cues.h"
+#include "settings/settings_session.h"
+#include "window/clock_controls.h"
 #include "window/frame_presenter.h"
 #include "window/key_commands.h"
+#include "window/window_manager_move.h"
 #include "window/x11_pixel_writer.h"
 
 namespace tokivu {
@@ -25,12 +27,14 @@ struct WindowSeams {
     TimeSource* Time = nullptr;
     RandomSource* Random = nullptr;
     SoundBackend* Sound = nullptr;
-    std::string ExeDir;  // with a trailing '/'; default: the executable's folder
+    // With a trailing '/'; default: chosen beside the executable or in the user's folder.
+    std::string SettingsFolder;
 };
 
 // The clock's one window: a 189 x 163 hexagon that stays on top, showing a
 // new frame every tick, with the control panel on a right or middle click.
-// At zoom z it is 189z x 163z, every frame pixel a z x z block.
+// At zoom z it is 189z x 163z, every frame pixel a z x z block. It paints and
+// routes the desktop's events; ClockControls says what they mean.
 class ClockWindow : public QWidget {
     Q_OBJECT
 public:
@@ -46,42 +50,24 @@ public:
     // Saves the settings, releases the pictures and stops the sound; throws
     // SettingsWriteError when the settings could not be saved.
     void SaveAndStop();
-    // Throws SettingsWriteError naming the file when it cannot be written.
-    void SaveSettings();
-    // Saves when the window is not where it was last saved; throws as SaveSettings.
-    void SaveIfMoved();
-    // Saves at once after the user changed something, so that a crash or a
-    // lost display loses nothing; a failure is reported once, not at every change.
-    void SaveAfterChange();
+    // Saves the settings if they changed since the last save; a failure is
+    // shown once, not at every change.
+    void KeepSettings();
+    // Stops ticking for good (the scripted run's last tick).
+    void StopTicking() { tickTimer_.stop(); }
 
-    void Tick();
-    void OnCommandPressed(Command command);
-    void OnCommandReleased(Command command);
-    // A right or middle button let go over the window, at frame point (x, y).
-    void OnPanelClick(int x, int y);
-
-    int Zoom() const { return zoom_; }
-    // Resizes the window to the zoom around its centre (see PlaceAroundCentre).
-    void SetZoom(int zoom);
-    // The user's change by `steps` (+1 larger): kept in the settings from now on.
-    void ChangeZoomBy(int steps);
-
-    std::string ExeDir;
-
+    // The clock, for the commands that reach it from outside.
     Clock& Core() { return parts_.Core; }
-    PictureStore& Pictures() { return parts_.Pictures; }
-    SoundCues& Sounds() { return cues_; }
-    QTimer& TickTimer() { return tickTimer_; }
-    // The picture the window shows: what the last CopyToWindow left there.
-    const QImage& Shown() const { return presenter_.Shown(); }
 
     static const QPolygon& Hexagon();
-    // Every tick is this long.
-    static constexpr int TickMs = 80;
     // How long a panel click sounds before the ticking comes back.
     static constexpr int ClickMs = 100;
     // How often a move the window manager runs is checked for its end.
     static constexpr int MoveEndCheckMs = 50;
+
+signals:
+    // After each tick's frame.
+    void Ticked();
 
 protected:
     QPaintEngine* paintEngine() const override;
@@ -95,14 +81,25 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    friend class ClockWindowProbe;  // tests/clock_window_probe.h
+
+    void Tick();
     void LoadSettings();
-    void PlayClickThenTicking();
-    // Waits while events go on being handled, a second panel click included.
-    void WaitHandlingEvents(int ms);
+    // What the settings are now, with the place last settled (or given).
+    StoredSettings SettingsNow() const;
+    // Does what a command or a panel click leaves to the window.
+    void Do(ClockControls::WindowTask task);
+    // Resizes the window to the zoom around its centre (see PlaceAroundCentre).
+    void SetZoom(int zoom);
+    // The user's change by `steps` (+1 larger): kept in the settings from now on.
+    void ChangeZoomBy(int steps);
     // Past the drag distance: the window manager moves the window, or it follows the pointer.
     void BeginMove(QPoint pointer);
-    // Throws as SaveSettings; no place: the file's stays (the platform does not tell it).
-    void SaveSettingsWithPlace(const std::optional<QPoint>& place);
+    // Once no button is held any more, the place the window was moved to is
+    // kept: the window manager may move it in many steps while the button is down.
+    void KeepPlaceWhenMoveEnds();
+    // Asks the display where the window is, and keeps it in the settings.
+    void SettlePlace();
     // Puts what changed in the shown frame on screen.
     void ShowChanges(const ChangedRects& changed);
     // Memory shared with the display for the current zoom.
@@ -114,27 +111,32 @@ private:
     SeededRandom ownRandom_{0};
     LocalClock ownTime_;
     bool seededByTest_;
+    std::string settingsFolder_;
 
     SoundCues cues_;
     ClockAssembly parts_;
+    ClockControls controls_;
+    std::unique_ptr<SettingsSession> settings_;
     QTimer tickTimer_;
-    // Saves the place a move ends at: when no button is held any more. The
-    // window manager may move the window in many steps while the button is down.
-    void SaveWhenMoveEnds();
     QTimer moveEndTimer_;
-    QPoint savedPosition_;
-    bool saveFailureReported_ = false;
+    // The ticking comes back once a panel click has been heard; the END
+    // click is heard before the window closes.
+    QTimer clickPause_;
+    QTimer endAfterClick_;
     FramePresenter presenter_;
     // Null off X11: the toolkit's repaint pass paints the window then.
     std::unique_ptr<X11PixelWriter> pixelWriter_;
 
     // The command of each held key by its X key code (0 to 255).
     std::array<std::optional<Command>, 256> commandOfHeldKey_{};
-    bool closing_ = false;
+    bool ending_ = false;
     // Where the window was when the end began: the toolkit may destroy the
     // native window on its way out, and the display cannot be asked then.
     std::optional<QPoint> placeAtEnd_;
-    // Set while the window follows the mouse itself (no window manager move).
+    // The place kept in the settings (none: the platform does not tell it),
+    // and where the window was when it was last asked.
+    std::optional<int> keptLeft_, keptTop_;
+    QPoint settledPos_;
     // A left-button press: not a move yet, one the window manager runs, or
     // the window following the pointer itself (no window manager).
     enum class Move { None, Pending, ByWindowManager, FollowingPointer };

@@ -9,13 +9,14 @@
 #include <cstdio>
 #include <set>
 
-#include "app/clock_assembly.h"
+#include "media/clock_assembly.h"
 #include "app/stepping_time.h"
 #include "core/clock_constants.h"
-#include "core/file_names.h"
+#include "settings/file_names.h"
 #include "core/seeded_random.h"
 #include "packs/pack_choice.h"
 #include "packs/pack_folders.h"
+#include "settings/clock_settings.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -98,7 +99,7 @@ int main(int argc, char* argv[]) {
     Silence sound;
     ClockAssembly parts(sound, clockTime, random);
     Clock& clock = parts.Core;
-    parts.ApplySettings(stored);
+    ApplyToClock(stored, clock);
 
     QImage shown;
     parts.Pictures.SetPresenter([&shown](const QImage& picture) { shown = picture.copy(); });

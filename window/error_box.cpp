@@ -1,4 +1,6 @@
-#include "app/error_box.h"
+#include "window/error_box.h"
+
+#include "core/application_id.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -7,8 +7,6 @@ class QWidget;
 
 namespace tokivu {
 
-inline constexpr const char* ApplicationTitle = "PUVELIchan Clock";
-
 // Shows an error that ended an event handler: a box titled with the
 // application title, the message, a stop icon and OK. Tests replace it.
 using ErrorReporter = std::function<void(const std::string& message)>;

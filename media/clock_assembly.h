@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "media/buffer_canvas.h"
 #include "media/picture_store.h"
-#include "settings/settings_file.h"
 
 namespace tokivu {
 
@@ -20,11 +19,6 @@ public:
     void Create();
     // Releases every picture.
     void Release();
-
-    // The stored colour and display modes (sound and position are the window's).
-    void ApplySettings(const StoredSettings& settings);
-    // The same, as they are now, over the given base.
-    StoredSettings CurrentSettings(StoredSettings base) const;
 
     PictureStore Pictures;
     BufferCanvas Canvas;
