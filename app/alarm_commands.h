@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "app/channel_commands.h"
+#include "channel/channel_commands.h"
 #include "core/clock.h"
 
 namespace tokivu {

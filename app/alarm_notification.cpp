@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "app/application_id.h"
-#include "app/error_box.h"
+#include "core/application_id.h"
+#include "window/error_box.h"
 
 namespace tokivu {
 

@@ -11,7 +11,7 @@
 #include "app/pack_commands.h"
 #include "app/pack_options.h"
 #include "app/raise_command.h"
-#include "app/terminal_output.h"
+#include "channel/terminal_output.h"
 #include "packs/pack_folders.h"
 #include "packs/pack_id.h"
 #include "settings/file_names.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/channel_message.h"
+#include "channel/channel_message.h"
 
-#include "app/clock_channel.h"
+#include "channel/clock_channel.h"
 
 namespace tokivu {
 

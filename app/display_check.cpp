@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/terminal_output.h"
+#include "channel/terminal_output.h"
 
 namespace tokivu {
 

@@ -7,15 +7,16 @@
 #include "core/application_id.h"
 #include "app/alarm_commands.h"
 #include "app/alarm_notification.h"
-#include "app/channel_commands.h"
-#include "app/channel_server.h"
+#include "channel/channel_commands.h"
+#include "channel/channel_server.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/pack_commands.h"
 #include "app/raise_command.h"
 #include "app/scripted_run.h"
 #include "app/stop_signals.h"
-#include "app/window_icon.h"
+#include "media/pulse_sound_backend.h"
+#include "x11/window_icon.h"
 #include "window/clock_window.h"
 #include "window/error_box.h"
 #include "window/screen_pixels.h"
@@ -59,7 +60,11 @@ int main(int argc, char* argv[]) {
 
     // Only the end-to-end tests set one: the same frames on every run.
     const std::unique_ptr<tokivu::ScriptedRun> scripted = tokivu::ScriptedRun::FromEnvironment();
-    tokivu::ClockWindow window(scripted ? scripted->Seams() : tokivu::WindowSeams{});
+    // The sound device is shared by the window's sounds and the alarm's notification.
+    tokivu::PulseSoundBackend sound(tokivu::PulseSoundBackend::Identity{tokivu::ApplicationTitle, tokivu::ApplicationId});
+    tokivu::WindowSeams seams = scripted ? scripted->Seams() : tokivu::WindowSeams{};
+    seams.Sound = &sound;
+    tokivu::ClockWindow window(seams);
     if (scripted) scripted->Follow(window);
     bool reportingFailedSave = false;
     tokivu::OnStopSignal(&window, [&] {
@@ -87,7 +92,7 @@ int main(int argc, char* argv[]) {
     tokivu::RegisterRaise(commands, window);
     tokivu::RegisterAlarmCommands(commands, window.Core());
     tokivu::RegisterPackCommand(commands, character);
-    tokivu::AlarmNotification notification(window.Core(), window.Sounds().Backend());
+    tokivu::AlarmNotification notification(window.Core(), sound);
     // A first start with --countdown or --alarm takes it itself.
     if (startWith) {
         const tokivu::ChannelReply reply = commands.Run(*startWith);

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "app/channel_commands.h"
+#include "channel/channel_commands.h"
 #include "media/picture_store.h"
 #include "packs/pack_id.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/command_line.h"
-#include "app/terminal_output.h"
+#include "channel/terminal_output.h"
 #include "media/pack_picture.h"
 #include "media/sound_cues.h"
 #include "packs/pack_folders.h"

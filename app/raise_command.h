@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "app/channel_commands.h"
+#include "channel/channel_commands.h"
 
 namespace tokivu {
 

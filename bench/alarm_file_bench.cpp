@@ -22,6 +22,7 @@
 #include "media/pulse_sound_backend.h"
 #include "media/sound_cues.h"
 #include "tests/heap_peak.h"
+#include "tests/wave_header.h"
 
 namespace {
 
@@ -39,15 +40,7 @@ long OwnMemoryKb() {
 void WriteWave(const std::string& path, uint64_t bytes) {
     const uint32_t data = static_cast<uint32_t>(bytes - 44) / 6 * 6;
     std::ofstream out(path, std::ios::binary);
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) out.put(static_cast<char>(v >> (8 * i)));
-    };
-    out << "RIFF";
-    put(36 + data, 4);
-    out << "WAVEfmt ";
-    put(16, 4), put(1, 2), put(2, 2), put(48000, 4), put(48000 * 6, 4), put(6, 2), put(24, 2);
-    out << "data";
-    put(data, 4);
+    out << test::WaveHeader(2, 48000, 24, data);
     std::string second(48000 * 6, '\0');
     for (size_t frame = 0; frame < 48000; ++frame) {
         const auto v = static_cast<int32_t>(std::lround(2e6 * std::sin(2 * M_PI * 1000 * frame / 48000.0)));
@@ -123,14 +116,14 @@ int main(int argc, char* argv[]) {
     mallopt(M_ARENA_MAX, 1);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const std::string exeDir = dir.path().toStdString() + "/";
-    const std::string small = exeDir + "small.wav", largest = exeDir + "largest.wav";
+    const std::string folder = dir.path().toStdString() + "/";
+    const std::string small = folder + "small.wav", largest = folder + "largest.wav";
     WriteWave(small, 48000 * 6 / 2);  // half a second
     WriteWave(largest, MaxWaveFileBytes);
 
     PulseSoundBackend backend(PulseSoundBackend::Identity{"Alarm bench", ""});
     SoundCues cues(backend);
-    cues.SetAlarmPath(exeDir + "Tokivu.wav");
+    cues.SetAlarmPath(folder + "Tokivu.wav");
     cues.LoadBuiltInSounds();
     std::printf("%-26s %9s %9s %9s %12s %12s %12s %12s\n", "alarm", "call", "max gap", "open",
                 "heap +peak", "own before", "own peak", "own after");

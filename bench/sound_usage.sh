@@ -12,6 +12,7 @@ tokivu=$(realpath "$1")
 seconds=${2:-20}
 tick_wave=$(realpath "$(dirname "$0")/../resources/PBC0.wav")
 source "$(dirname "$0")/../tools/private_display.sh"
+source "$(dirname "$0")/../tools/clock_window.sh"
 at_exit="pulseaudio --kill 2>/dev/null || true; sleep 0.3"
 start_private_display 200 249
 
@@ -51,8 +52,8 @@ start_clock() {  # $1: 0 or 1 for sound
   (cd "$tmp/clock" && exec ./tokivu >/dev/null 2>&1) &
   clock=$!
   pids+=("$clock")
+  window=$(clock_window_id 30)
   sleep 3  # past start-up
-  window=$(xdotool search --onlyvisible --name "PUVELIchan Clock" | head -1)
 }
 stop_clock() {
   kill "$clock" 2>/dev/null || true

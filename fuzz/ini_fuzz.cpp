@@ -25,7 +25,7 @@ void RemoveFolder() {
     fs::remove_all(folder, ec);
 }
 
-const std::string& ExeDir() {
+const std::string& Folder() {
     static const std::string dir = [] {
         std::string pattern = (fs::temp_directory_path() / "tokivu-ini-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
@@ -69,7 +69,7 @@ tokivu::StoredSettings Other(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = ExeDir();
+    const std::string& dir = Folder();
     const fs::path ini = tokivu::SettingsFilePath(dir);
     {
         std::ofstream out(ini, std::ios::binary | std::ios::trunc);

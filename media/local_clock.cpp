@@ -1,10 +1,8 @@
 #include "media/local_clock.h"
 
-namespace tokivu {
+#include "core/floor_div.h"
 
-namespace {
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
-}  // namespace
+namespace tokivu {
 
 timespec LocalClock::SystemUtc() {
     timespec now{};
@@ -14,7 +12,7 @@ timespec LocalClock::SystemUtc() {
 
 LocalTime LocalClock::Now() {
     const timespec now = utc_();
-    const int64_t minute = FloorDiv(now.tv_sec, 60);
+    const int64_t minute = FloorDiv<int64_t>(now.tv_sec, 60);
     if (minute != offsetMinute_) {
         // tzset checks the system's time zone again; localtime_r alone would not.
         tzset();
@@ -25,7 +23,7 @@ LocalTime LocalClock::Now() {
     }
     const int64_t day = 86400;
     const int64_t local = now.tv_sec + offsetSeconds_;
-    const int64_t days = FloorDiv(local, day);
+    const int64_t days = FloorDiv<int64_t>(local, day);
     const int64_t ofDay = local - days * day;
     return {static_cast<int>(ofDay / 3600), static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60),
             static_cast<int>(now.tv_nsec / 1000000), days};

@@ -37,7 +37,6 @@ public:
     void StopSound() override;
 
     const SoundImage& Slot(int index) const { return slots_.at(static_cast<size_t>(index)); }
-    SoundBackend& Backend() { return backend_; }
     // Where the alarm looks for the user's own sound; none: the built-in alarm.
     const std::string& AlarmPath() const { return alarmPath_; }
     void SetAlarmPath(std::string path) { alarmPath_ = std::move(path); }

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "settings/ini_number.h"
+
 namespace tokivu {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsIniBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsIniBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -126,7 +126,7 @@ void IniText::Set(std::string_view section, std::span<const Entry> entries) {
             if (found[e] || !SameName(key, entries[e].Key)) continue;
             found[e] = true;
             std::size_t valueStart = line.Start + equals + 1;
-            while (valueStart < line.ContentEnd && IsBlank(text_[valueStart])) ++valueStart;
+            while (valueStart < line.ContentEnd && IsIniBlank(text_[valueStart])) ++valueStart;
             replacements.push_back({valueStart, line.ContentEnd, entries[e].Value});
             return;
         }

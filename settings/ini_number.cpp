@@ -6,8 +6,6 @@ namespace tokivu {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -24,7 +22,7 @@ std::optional<int32_t> ParseIniInteger(std::string_view value) {
         text.replace(0, 2, "$");
     }
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsIniBlank(text[i])) ++i;
     if (i == text.size()) return std::nullopt;
 
     if (text[i] == '$') {

@@ -5,6 +5,9 @@
 
 namespace tokivu {
 
+// The blanks around INI names and values: space, tab, CR, VT and FF.
+constexpr bool IsIniBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
 // Longest value text an integer is read from; the rest is cut off, as a
 // fixed read buffer would.
 inline constexpr std::size_t IniValueLimit = 1023;

@@ -36,25 +36,25 @@ std::string ConfigHome(const std::string& xdgConfigHome, const std::string& home
 std::string ConfigHome() { return ConfigHome(Env("XDG_CONFIG_HOME"), Env("HOME")); }
 
 std::string ChooseSettingsFolder(const SettingsPlaceFacts& facts) {
-    if (!facts.InstalledLayout && (facts.UsersSettingsBeside || facts.ExeDirWritable))
-        return WithSlash(facts.ExeDir);
+    if (!facts.InstalledLayout && (facts.UsersSettingsBeside || facts.ProgramFolderWritable))
+        return WithSlash(facts.ProgramFolder);
     const std::string root = ConfigHome(facts.XdgConfigHome, facts.Home);
     // Nowhere else to go: the save will fail there and say so.
-    if (root.empty()) return WithSlash(facts.ExeDir);
+    if (root.empty()) return WithSlash(facts.ProgramFolder);
     return root + "/tokivu/";
 }
 
-std::string SettingsFolder(const std::string& exeDir) {
-    const std::string folder = WithSlash(exeDir);
+std::string SettingsFolder(const std::string& programFolder) {
+    const std::string folder = WithSlash(programFolder);
     const std::string settings = folder + SettingsFileName;
     SettingsPlaceFacts facts;
-    facts.ExeDir = folder;
+    facts.ProgramFolder = folder;
     const std::string entry = folder + "../share/applications/" + ApplicationId + ".desktop";
     facts.InstalledLayout = ::access(entry.c_str(), F_OK) == 0;
     struct stat info {};
     facts.UsersSettingsBeside = ::stat(settings.c_str(), &info) == 0 &&
                                 (info.st_uid == ::getuid() || ::access(settings.c_str(), W_OK) == 0);
-    facts.ExeDirWritable = ::access(folder.c_str(), W_OK | X_OK) == 0;
+    facts.ProgramFolderWritable = ::access(folder.c_str(), W_OK | X_OK) == 0;
     facts.XdgConfigHome = Env("XDG_CONFIG_HOME");
     facts.Home = Env("HOME");
     return ChooseSettingsFolder(facts);

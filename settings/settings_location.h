@@ -10,10 +10,10 @@ namespace tokivu {
 // install gives it (its desktop entry in ../share/applications), or in a
 // folder the user may not write that holds no Tokivu.ini of theirs.
 struct SettingsPlaceFacts {
-    std::string ExeDir;         // with a trailing '/'
-    bool InstalledLayout;       // ExeDir/../share/applications holds the clock's desktop entry
+    std::string ProgramFolder;         // with a trailing '/'
+    bool InstalledLayout;       // ProgramFolder/../share/applications holds the clock's desktop entry
     bool UsersSettingsBeside;   // a Tokivu.ini there that the user owns or may write
-    bool ExeDirWritable;        // the user may create files there
+    bool ProgramFolderWritable;        // the user may create files there
     std::string XdgConfigHome;  // $XDG_CONFIG_HOME as set (may be empty)
     std::string Home;           // $HOME as set (may be empty)
 };
@@ -28,7 +28,7 @@ std::string ConfigHome();  // from this process's environment
 std::string ChooseSettingsFolder(const SettingsPlaceFacts& facts);
 
 // The same, decided from the file system and the environment of this process.
-std::string SettingsFolder(const std::string& exeDir);
+std::string SettingsFolder(const std::string& programFolder);
 
 // Creates a folder of the user's and any missing parents (the configuration root 0700,
 // as the XDG base directory rules ask; the others 0755 under the umask).

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/channel_commands.h"
-#include "app/channel_message.h"
+#include "channel/channel_commands.h"
+#include "channel/channel_message.h"
 
 namespace tokivu {
 namespace {

@@ -59,7 +59,7 @@ public:
         fs::remove_all(path_, ec);
     }
     const fs::path& Path() const { return path_; }
-    std::string ExeDir() const { return path_.string() + "/"; }
+    std::string Folder() const { return path_.string() + "/"; }
     fs::path Ini() const { return path_ / "Tokivu.ini"; }
 
 private:
@@ -91,7 +91,7 @@ StoredSettings Settings(bool sound, int8_t color, bool ana, bool dig, int left, 
 
 // Loads as the window does: the position kept reachable on one monitor.
 StoredSettings LoadOnScreen(const TempFolder& folder, int width, int height) {
-    StoredSettings settings = LoadSettings(folder.ExeDir());
+    StoredSettings settings = LoadSettings(folder.Folder());
     const tokivu::Point place =
         tokivu::KeepReachable({*settings.Left, *settings.Top}, {{0, 0, width, height}}, 189);
     settings.Left = place.X;
@@ -250,12 +250,12 @@ TEST(LoadSettings, ClampsToTheGivenScreen) {
 TEST(SaveSettings, WritesANewFileExactly) {
     TempFolder folder;
     const StoredSettings saved = Settings(false, 12, false, true, -20, 300);
-    SaveSettings(folder.ExeDir(), saved);
+    SaveSettings(folder.Folder(), saved);
     EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=0\ncolor=12\nanaMode=0\ndigMode=1\nx_=-20\ny_=300\n");
     EXPECT_EQ(Load(folder), saved);
     EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
 
-    SaveSettings(folder.ExeDir(), StoredSettings{});
+    SaveSettings(folder.Folder(), StoredSettings{});
     EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
 }
 
@@ -264,7 +264,7 @@ TEST(SaveSettings, AWindowPlaceThePlatformDoesNotTellKeepsTheFilesOwn) {
     WriteFile(folder.Ini(), "[Tokivu]\nx_=300\ny_=200\n");
     StoredSettings unplaced = Settings(false, -1, true, true, 0, 0);
     unplaced.Left = unplaced.Top = std::nullopt;
-    SaveSettings(folder.ExeDir(), unplaced);
+    SaveSettings(folder.Folder(), unplaced);
     EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nx_=300\ny_=200\nsound=0\ncolor=-1\nanaMode=1\ndigMode=1\n");
 }
 
@@ -273,19 +273,19 @@ TEST(SaveSettings, AnAlarmIsInTheFileOnlyWhileItIsSet) {
     // Every line of the key goes: a second one would be read in the first's place.
     WriteFile(folder.Ini(), "[Tokivu]\r\nalarm=06:00\r\n; mine\r\nALARM=05:00\r\n[Other]\r\nalarm=1\r\n");
     StoredSettings s;
-    SaveSettings(folder.ExeDir(), s);
+    SaveSettings(folder.Folder(), s);
     EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\r\nsound=1\r\ncolor=-1\r\nanaMode=1\r\ndigMode=1\r\n"
                                       "x_=5\r\ny_=7\r\n; mine\r\n[Other]\r\nalarm=1\r\n");
     s.Alarm = tokivu::HourMinute{7, 30};
-    SaveSettings(folder.ExeDir(), s);
+    SaveSettings(folder.Folder(), s);
     EXPECT_NE(ReadFile(folder.Ini()).find("y_=7\r\nalarm=07:30\r\n; mine\r\n[Other]"), std::string::npos);
-    EXPECT_EQ(LoadSettings(folder.ExeDir()), s);
+    EXPECT_EQ(LoadSettings(folder.Folder()), s);
 }
 
 TEST(SettingsSession, SavesOnlyWhatChangedAndReportsAFailureOnce) {
     TempFolder folder;
     WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n");
-    tokivu::SettingsSession session(folder.ExeDir());
+    tokivu::SettingsSession session(folder.Folder());
     StoredSettings now = session.Load();
     EXPECT_FALSE(now.SoundOn);
 
@@ -295,7 +295,7 @@ TEST(SettingsSession, SavesOnlyWhatChangedAndReportsAFailureOnce) {
     EXPECT_FALSE(fs::exists(folder.Ini()));
     now.ShowHands = false;
     EXPECT_EQ(session.Keep(now), std::nullopt);
-    EXPECT_EQ(LoadSettings(folder.ExeDir()), now);
+    EXPECT_EQ(LoadSettings(folder.Folder()), now);
 
     // A folder in the file's place: the first failure is told, later ones not,
     // and the same settings are not tried again at every event.
@@ -304,7 +304,7 @@ TEST(SettingsSession, SavesOnlyWhatChangedAndReportsAFailureOnce) {
     now.ShowReadouts = false;
     const std::optional<std::string> failure = session.Keep(now);
     ASSERT_TRUE(failure);
-    EXPECT_NE(failure->find(tokivu::SettingsFilePath(folder.ExeDir())), std::string::npos) << *failure;
+    EXPECT_NE(failure->find(tokivu::SettingsFilePath(folder.Folder())), std::string::npos) << *failure;
     now.ColorMode = 3;
     EXPECT_EQ(session.Keep(now), std::nullopt);
     // Once the file can be written again, the next change saves everything.
@@ -313,11 +313,11 @@ TEST(SettingsSession, SavesOnlyWhatChangedAndReportsAFailureOnce) {
     EXPECT_FALSE(fs::exists(folder.Ini()));
     now.ColorMode = 4;
     EXPECT_EQ(session.Keep(now), std::nullopt);
-    EXPECT_EQ(LoadSettings(folder.ExeDir()), now);
+    EXPECT_EQ(LoadSettings(folder.Folder()), now);
     // The end saves whatever changed.
     fs::remove(folder.Ini());
     session.SaveAtEnd(now);
-    EXPECT_EQ(LoadSettings(folder.ExeDir()), now);
+    EXPECT_EQ(LoadSettings(folder.Folder()), now);
 }
 
 TEST(SaveSettings, ChangesOnlyTheValuesInAnExistingFile) {
@@ -356,7 +356,7 @@ TEST(SaveSettings, ChangesOnlyTheValuesInAnExistingFile) {
         TempFolder folder;
         WriteFile(folder.Ini(), c.before);
         fs::permissions(folder.Ini(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-        SaveSettings(folder.ExeDir(), saved);
+        SaveSettings(folder.Folder(), saved);
         EXPECT_EQ(ReadFile(folder.Ini()), c.after);
         EXPECT_EQ(Load(folder), saved);
         EXPECT_EQ(fs::status(folder.Ini()).permissions() & fs::perms::all,
@@ -386,7 +386,7 @@ TEST(SaveSettings, FilesTheClockDoesNotReadGiveDefaultsAndAreKeptAsTheyAre) {
         fs::resize_file(folder.Ini(), c.size);
         EXPECT_EQ(Load(folder), StoredSettings{});
         try {
-            SaveSettings(folder.ExeDir(), Settings(true, 3, true, true, 5, 7));
+            SaveSettings(folder.Folder(), Settings(true, 3, true, true, 5, 7));
             ADD_FAILURE() << "the save went through";
         } catch (const SettingsWriteError& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
@@ -420,7 +420,7 @@ TEST(SaveSettings, NearTheLimitASaveKeepsTheUsersLinesAndNeverWritesWhatCannotBe
     // Fits: the zoom line is 7 bytes.
     StoredSettings zoomed = Load(folder);
     zoomed.Zoom = 2;
-    SaveSettings(folder.ExeDir(), zoomed);
+    SaveSettings(folder.Folder(), zoomed);
     const std::string saved = ReadFile(folder.Ini());
     EXPECT_LE(saved.size(), tokivu::SettingsFileLimit);
     EXPECT_TRUE(saved.ends_with(notes));
@@ -430,7 +430,7 @@ TEST(SaveSettings, NearTheLimitASaveKeepsTheUsersLinesAndNeverWritesWhatCannotBe
     StoredSettings far = zoomed;
     far.Left = -1000000;
     far.Top = -1000000;
-    EXPECT_THROW(SaveSettings(folder.ExeDir(), far), SettingsWriteError);
+    EXPECT_THROW(SaveSettings(folder.Folder(), far), SettingsWriteError);
     EXPECT_TRUE(ReadFile(folder.Ini()) == saved);
     EXPECT_EQ(Load(folder), zoomed);
     EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
@@ -469,7 +469,7 @@ TEST(SaveSettings, ALinkStaysALinkAndItsTargetIsWritten) {
             fs::create_symlink(to.starts_with('@') ? folder.Path().string() + to.substr(1) : to,
                                folder.Path() / name);
         }
-        SaveSettings(folder.ExeDir(), saved);
+        SaveSettings(folder.Folder(), saved);
         for (const auto& link : c.links)
             EXPECT_TRUE(fs::is_symlink(folder.Path() / link.first)) << link.first;
         EXPECT_EQ(
@@ -483,13 +483,13 @@ TEST(SaveSettings, ALinkStaysALinkAndItsTargetIsWritten) {
 // Root passes the permission bits, so the tests relying on them skip there.
 bool PermissionBitsStopUs(const fs::path& path) { return access(path.c_str(), W_OK) != 0; }
 
-void ExpectRefusal(const std::string& exeDir, const std::string& reason = "") {
+void ExpectRefusal(const std::string& folder, const std::string& reason = "") {
     try {
-        SaveSettings(exeDir, Settings(false, 1, false, false, 1, 1));
+        SaveSettings(folder, Settings(false, 1, false, false, 1, 1));
         ADD_FAILURE() << "the save was not refused";
     } catch (const SettingsWriteError& e) {
         EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(tokivu::SettingsFilePath(exeDir)), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find(tokivu::SettingsFilePath(folder)), std::string::npos)
             << e.what();
         EXPECT_NE(std::string(e.what()).find("Cannot write the settings file"), std::string::npos)
             << e.what();
@@ -502,7 +502,7 @@ TEST(SaveSettings, RefusalsThrowAndLeaveEverythingAsItWas) {
         TempFolder folder;
         fs::create_directory(folder.Ini());
         WriteFile(folder.Ini() / "inside", "kept");
-        ExpectRefusal(folder.ExeDir(), ": Is a directory");
+        ExpectRefusal(folder.Folder(), ": Is a directory");
         EXPECT_EQ(ReadFile(folder.Ini() / "inside"), "kept");
         EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
         EXPECT_EQ(Load(folder), StoredSettings{});
@@ -524,7 +524,7 @@ TEST(SaveSettings, RefusalsThrowAndLeaveEverythingAsItWas) {
         SCOPED_TRACE("a link to a missing folder");
         TempFolder folder;
         fs::create_symlink("gone/clock.ini", folder.Ini());
-        ExpectRefusal(folder.ExeDir(), ": No such file or directory");
+        ExpectRefusal(folder.Folder(), ": No such file or directory");
         EXPECT_TRUE(fs::is_symlink(folder.Ini()));
         EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
     }
@@ -534,7 +534,7 @@ TEST(SaveSettings, RefusalsThrowAndLeaveEverythingAsItWas) {
         fs::create_symlink("other", folder.Ini());
         fs::create_symlink("Tokivu.ini", folder.Path() / "other");
         EXPECT_EQ(Load(folder), StoredSettings{});
-        ExpectRefusal(folder.ExeDir(), ": Too many levels of symbolic links");
+        ExpectRefusal(folder.Folder(), ": Too many levels of symbolic links");
         EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"Tokivu.ini", "other"}));
     }
 }
@@ -569,7 +569,7 @@ TEST(SaveSettings, ANonRegularFileIsNamedForWhatItIs) {
         const auto type = fs::symlink_status(folder.Ini()).type();
         // Neither blocks the start nor gets replaced.
         EXPECT_EQ(Load(folder), StoredSettings{});
-        ExpectRefusal(folder.ExeDir(), c.reason);
+        ExpectRefusal(folder.Folder(), c.reason);
         EXPECT_EQ(fs::symlink_status(folder.Ini()).type(), type);
         EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
     }
@@ -587,7 +587,7 @@ TEST(SaveSettings, AFailedWriteKeepsTheOldFile) {
         const rlimit limit{30, 30};
         setrlimit(RLIMIT_FSIZE, &limit);
         try {
-            SaveSettings(folder.ExeDir(), StoredSettings{});
+            SaveSettings(folder.Folder(), StoredSettings{});
         } catch (const SettingsWriteError& e) {
             const bool named = std::string(e.what()).find(folder.Ini().string()) != std::string::npos;
             _exit(named ? 0 : 2);
@@ -619,7 +619,7 @@ TEST(SaveSettings, ReadOnlyFolderOrFileIsRefused) {
             // The refusals above that stop root too cover this case.
             GTEST_SKIP() << "running as a user the permission bits do not stop";
         }
-        ExpectRefusal(folder.ExeDir());
+        ExpectRefusal(folder.Folder());
         fs::permissions(folder.Path(), fs::perms::owner_all);
         EXPECT_EQ(ReadFile(folder.Ini()), old);
         EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
@@ -628,7 +628,7 @@ TEST(SaveSettings, ReadOnlyFolderOrFileIsRefused) {
 
 // The save as another user, in a child process: "" when it succeeded, else
 // the error's text.
-std::string SaveAs(uid_t uid, gid_t gid, const std::string& exeDir, const StoredSettings& settings) {
+std::string SaveAs(uid_t uid, gid_t gid, const std::string& folder, const StoredSettings& settings) {
     int out[2];
     if (pipe(out) != 0) return "pipe failed";
     const pid_t child = fork();
@@ -640,7 +640,7 @@ std::string SaveAs(uid_t uid, gid_t gid, const std::string& exeDir, const Stored
             result = "cannot become the user";
         } else {
             try {
-                SaveSettings(exeDir, settings);
+                SaveSettings(folder, settings);
             } catch (const std::exception& e) {
                 result = e.what();
                 if (result.empty()) result = "an empty error";
@@ -740,7 +740,7 @@ TEST(SaveSettings, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
     if (access(folder.Ini().c_str(), R_OK) == 0)
         GTEST_SKIP() << "running as a user the permission bits do not stop";
     EXPECT_EQ(Load(folder), StoredSettings{});
-    ExpectRefusal(folder.ExeDir());
+    ExpectRefusal(folder.Folder());
     fs::permissions(folder.Ini(), fs::perms::owner_read);
     EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=0\n");
 }
@@ -751,9 +751,9 @@ TEST(SaveSettings, KilledSaveLeavesOneCompleteFile) {
     const StoredSettings second = Settings(false, 44, false, false, -100, 500);
     const std::string header = "; kept\n[Tokivu]\n";
     WriteFile(folder.Ini(), header);
-    SaveSettings(folder.ExeDir(), first);
+    SaveSettings(folder.Folder(), first);
     const std::string firstText = ReadFile(folder.Ini());
-    SaveSettings(folder.ExeDir(), second);
+    SaveSettings(folder.Folder(), second);
     const std::string secondText = ReadFile(folder.Ini());
     ASSERT_NE(firstText, secondText);
 
@@ -764,8 +764,8 @@ TEST(SaveSettings, KilledSaveLeavesOneCompleteFile) {
         if (child == 0) {
             try {
                 for (;;) {
-                    SaveSettings(folder.ExeDir(), first);
-                    SaveSettings(folder.ExeDir(), second);
+                    SaveSettings(folder.Folder(), first);
+                    SaveSettings(folder.Folder(), second);
                 }
             } catch (...) {
                 _exit(1);
@@ -783,7 +783,7 @@ TEST(SaveSettings, KilledSaveLeavesOneCompleteFile) {
         EXPECT_TRUE(loaded == first || loaded == second);
     }
     // The next save sweeps the killed saves' temporary files away.
-    SaveSettings(folder.ExeDir(), first);
+    SaveSettings(folder.Folder(), first);
     EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"Tokivu.ini"});
 }
 

@@ -22,6 +22,7 @@
 
 #include "media/sound_cues.h"
 #include "formats/wave_file.h"
+#include "tests/wave_header.h"
 
 namespace tokivu {
 namespace {
@@ -281,14 +282,7 @@ int OpenDescriptorsOf(const std::string& path) {
 // A WAVE file of `bytes` in all: 24-bit stereo at 48 kHz of a quiet hum.
 std::string WaveOfSize(uint64_t bytes) {
     const uint32_t data = static_cast<uint32_t>(bytes - 44) / 6 * 6;
-    std::string w = "RIFF";
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>(v >> (8 * i)); };
-    auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) w += static_cast<char>(v >> (8 * i)); };
-    put32(36 + data);
-    w += "WAVEfmt ";
-    put32(16), put16(1), put16(2), put32(48000), put32(48000 * 6), put16(6), put16(24);
-    w += "data";
-    put32(data);
+    std::string w = test::WaveHeader(2, 48000, 24, data);
     w.reserve(w.size() + data);
     for (uint32_t i = 0; i < data; ++i) w += static_cast<char>(i % 6 == 5 ? (i / 6) % 3 : 0);
     return w;

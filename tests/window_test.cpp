@@ -303,6 +303,8 @@ TEST_F(Window, AnyRightOrMiddleReleaseStopsTheAlarmAndOpensThePanelTheLeftNever)
     EXPECT_EQ(sound.Requests[1].What, Intent::Loop);
 }
 
+// What each command means is ClockControls' (clock_controls_test); here: key
+// events reach it, held keys repeat without acting, and releases act.
 TEST_F(Window, KeysByTheEventsThatReachTheWidget) {
     auto w = Start();
     SceneView& view = w->Core().Scenes();
@@ -310,11 +312,8 @@ TEST_F(Window, KeysByTheEventsThatReachTheWidget) {
     EXPECT_EQ(view.Scene(), 2);
     Press(*w, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(view.Scene(), 3);
-    Press(*w, Qt::Key_Backspace);
     Press(*w, Qt::Key_Pause, Qt::ControlModifier);  // Ctrl+Break
-    EXPECT_EQ(view.Scene(), 1);
-    Press(*w, Qt::Key_Backspace);
-    EXPECT_EQ(view.Scene(), 16);
+    EXPECT_EQ(view.Scene(), 2);
 
     // Holding Enter: auto-repeat pairs do nothing, the real release changes once.
     Key(*w, QEvent::KeyPress, Qt::Key_Return);
@@ -322,11 +321,11 @@ TEST_F(Window, KeysByTheEventsThatReachTheWidget) {
         Key(*w, QEvent::KeyRelease, Qt::Key_Return, true);
         Key(*w, QEvent::KeyPress, Qt::Key_Return, true);
     }
-    EXPECT_EQ(view.Scene(), 16);
+    EXPECT_EQ(view.Scene(), 2);
     Key(*w, QEvent::KeyRelease, Qt::Key_Return);
-    EXPECT_EQ(view.Scene(), 1);
+    EXPECT_EQ(view.Scene(), 3);
 
-    // Holding Left and Shift: the flag stays set through the pairs.
+    // Holding Left and Shift: panning and the hold last through the pairs.
     Key(*w, QEvent::KeyPress, Qt::Key_Left);
     Key(*w, QEvent::KeyPress, Qt::Key_Shift);
     for (int i = 0; i < 5; ++i) {
@@ -337,36 +336,10 @@ TEST_F(Window, KeysByTheEventsThatReachTheWidget) {
         EXPECT_TRUE(view.Panning(PanDirection::Left));
         EXPECT_TRUE(view.Held());
     }
-    // A scene change during the hold ends it.
-    Press(*w, Qt::Key_Return);
-    EXPECT_EQ(view.TicksInScene(), 0);
     Key(*w, QEvent::KeyRelease, Qt::Key_Left);
     Key(*w, QEvent::KeyRelease, Qt::Key_Shift);
     EXPECT_FALSE(view.Panning(PanDirection::Left));
-    EXPECT_EQ(view.TicksInScene(), 0);
-
-    for (int key : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Down}) {
-        Key(*w, QEvent::KeyPress, key);
-        EXPECT_TRUE(view.Panning(PanDirection::Up) || view.Panning(PanDirection::Right) ||
-                    view.Panning(PanDirection::Down));
-        Key(*w, QEvent::KeyRelease, key);
-    }
-    EXPECT_FALSE(view.Panning(PanDirection::Up) || view.Panning(PanDirection::Right) ||
-                 view.Panning(PanDirection::Down));
-
-    view.SetPan(40, -9);
-    Press(*w, Qt::Key_Space);
-    EXPECT_EQ(view.Pan(), (Point{0, 0}));
-    w->Core().Dial().SetColorMode(5);
-    Key(*w, QEvent::KeyPress, Qt::Key_C, false, Qt::ShiftModifier);
-    Key(*w, QEvent::KeyRelease, Qt::Key_C, false, Qt::ShiftModifier);
-    EXPECT_EQ(w->Core().Dial().ColorMode(), -1);
-    w->Core().Countdown().RunFrom(12, 45, 0);
-    Press(*w, Qt::Key_F4);
-    EXPECT_EQ(w->Core().Countdown().Minutes(), 0);
-    EXPECT_EQ(w->Core().Countdown().Seconds(), 45);
-    Press(*w, Qt::Key_F5);
-    EXPECT_EQ(w->Core().Countdown().Seconds(), 3);
+    EXPECT_FALSE(view.Held());
     Press(*w, Qt::Key_A);  // not a command
     EXPECT_TRUE(errors.empty());
 }

@@ -138,8 +138,8 @@ TEST(PlaceAroundCentre, KeepsTheCentreAndNeverPushesFurtherOffTheMonitor) {
 // The settings key "zoom": 1 to 4, anything else automatic; written only when chosen.
 class ZoomKey : public ::testing::Test {
 protected:
-    std::string ExeDir() const { return dir.path().toStdString() + "/"; }
-    std::string Path() const { return ExeDir() + "Tokivu.ini"; }
+    std::string Folder() const { return dir.path().toStdString() + "/"; }
+    std::string Path() const { return Folder() + "Tokivu.ini"; }
     void Write(const std::string& text) { std::ofstream(Path(), std::ios::binary) << text; }
     std::string Read() const {
         std::ifstream in(Path(), std::ios::binary);
@@ -159,24 +159,24 @@ TEST_F(ZoomKey, ValuesOutsideOneToFourOrNotNumbersAreAutomatic) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Value);
         Write(std::string("[Tokivu]\nzoom=") + c.Value + "\n");
-        EXPECT_EQ(LoadSettings(ExeDir()).Zoom, c.Zoom);
+        EXPECT_EQ(LoadSettings(Folder()).Zoom, c.Zoom);
     }
     Write("[Tokivu]\nsound=0\n");
-    EXPECT_EQ(LoadSettings(ExeDir()).Zoom, 0);
+    EXPECT_EQ(LoadSettings(Folder()).Zoom, 0);
 }
 
 TEST_F(ZoomKey, WrittenOnlyWhenChosen) {
     StoredSettings s;
-    SaveSettings(ExeDir(), s);
+    SaveSettings(Folder(), s);
     EXPECT_EQ(Read(), "[Tokivu]\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
     // A bad value the user wrote stays as it is while the zoom is automatic.
     Write("[Tokivu]\nzoom=9\n");
-    SaveSettings(ExeDir(), s);
+    SaveSettings(Folder(), s);
     EXPECT_EQ(Read(), "[Tokivu]\nzoom=9\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
     s.Zoom = 3;
-    SaveSettings(ExeDir(), s);
+    SaveSettings(Folder(), s);
     EXPECT_EQ(Read(), "[Tokivu]\nzoom=3\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
-    EXPECT_EQ(LoadSettings(ExeDir()), s);
+    EXPECT_EQ(LoadSettings(Folder()), s);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include "window/clock_controls.h"
 #include "window/frame_presenter.h"
 #include "window/key_commands.h"
-#include "window/window_manager_move.h"
-#include "window/x11_pixel_writer.h"
+#include "x11/window_manager_move.h"
+#include "x11/x11_pixel_writer.h"
 
 namespace tokivu {
 
@@ -56,8 +56,9 @@ public:
     // Stops ticking for good (the scripted run's last tick).
     void StopTicking() { tickTimer_.stop(); }
 
-    // The clock, for the commands that reach it from outside.
+    // The clock and its pictures, for the commands that reach them from outside.
     Clock& Core() { return parts_.Core; }
+    PictureStore& Pictures() { return parts_.Pictures; }
 
     static const QPolygon& Hexagon();
     // How long a panel click sounds before the ticking comes back.

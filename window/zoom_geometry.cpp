@@ -1,16 +1,15 @@
 #include "window/zoom_geometry.h"
 
-#include "window/window_placement.h"
-
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
+#include "core/floor_div.h"
+#include "window/window_placement.h"
+
 namespace tokivu {
 
 namespace {
-
-int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 // The start of a span of `length` centred on doubledCentre / 2, then kept
 // from going further past [low, high) than [from, from + oldLength) did, and

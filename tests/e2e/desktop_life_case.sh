@@ -35,10 +35,10 @@ PY
 # shows a box: above the clock, which stays above other windows, and whole on
 # the screen although the clock sits in the screen's corner.
 case_28_an_error_box_shows_above_the_running_clock_whole() {
-  start_clock error-box "$QUIET_SETTINGS"
+  start_clock error-box "${QUIET_SETTINGS}color=3"$'\n'
   rm "$CLOCK_DIR/Tokivu.ini"
   mkdir "$CLOCK_DIR/Tokivu.ini"
-  key c   # the wandering colour: a change saved at once
+  key c   # from colour 3 to the wandering colour: a change saved at once
   local box
   box=$(wait_for_error_boxes | head -1)
   [ -n "$box" ] || fail "no error box appeared" || return 1

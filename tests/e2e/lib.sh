@@ -214,14 +214,8 @@ run_clock() {
 
 # Waits for the clock's window to show and sets CLOCK_WID; fails after 30 s.
 wait_for_window() {
-  CLOCK_WID=""
   # Generous: a loaded machine may take a while to start a Qt program.
-  for _ in $(seq 300); do
-    CLOCK_WID=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1 || true)
-    [ -n "$CLOCK_WID" ] && break
-    sleep 0.1
-  done
-  [ -n "$CLOCK_WID" ] || return 1
+  CLOCK_WID=$(clock_window_id 30) || return 1
   sleep 1
 }
 

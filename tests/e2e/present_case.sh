@@ -97,13 +97,7 @@ case_86_nothing_reaches_the_display_while_nothing_changes() {
   for fake in $(seq 141 189); do [ -e "/tmp/.X11-unix/X$fake" ] || [ -e "/tmp/.X$fake-lock" ] || break; done
   (cd "$dir" && exec xtrace -n -d "$DISPLAY" -D ":$fake" -o "$dir/requests.log" "$dir/tokivu" >"$dir/out.log" 2>&1) &
   E2E_PIDS+=($!)
-  CLOCK_WID=""
-  for _ in $(seq 600); do  # xtrace slows the start
-    CLOCK_WID=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1 || true)
-    [ -n "$CLOCK_WID" ] && break
-    sleep 0.1
-  done
-  [ -n "$CLOCK_WID" ] || fail "the clock window did not appear" || return 1
+  CLOCK_WID=$(clock_window_id 60) || fail "the clock window did not appear" || return 1  # xtrace slows the start
   CLOCK_PID=$(pgrep -f "^$dir/tokivu" | head -1)
   sleep 1
   key Return Return space   # scene 3, at home at once

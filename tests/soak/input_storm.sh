@@ -12,6 +12,7 @@ replay=${4:+$(realpath "$4")}
 log=$(realpath -m "${STORM_LOG:-input-storm.log}")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../tools/private_display.sh"
+source "$here/../../tools/clock_window.sh"
 start_private_display 250 299
 
 export PULSE_RUNTIME_PATH="$tmp/pulse" XDG_RUNTIME_DIR="$tmp/xdg"
@@ -27,13 +28,7 @@ printf '; my notes\n[Tokivu]\nsound=1\n[Notes]\nkeep=this\n' >"$tmp/Tokivu.ini"
 (cd "$tmp" && exec "$tmp/tokivu" >"$tmp/out.log" 2>&1) &
 clock=$!
 pids+=("$clock")
-wid=""
-for _ in $(seq 300); do
-  wid=$(xdotool search --onlyvisible --name "PUVELIchan Clock" 2>/dev/null | head -1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "input storm: the clock's window did not appear"; exit 1; }
+wid=$(clock_window_id 30) || { echo "input storm: the clock's window did not appear"; exit 1; }
 
 args=(--pid "$clock" --window "$wid" --ini "$tmp/Tokivu.ini" --seconds "$seconds" --seed "$seed" --log "$log")
 [ -z "$replay" ] || args+=(--replay "$replay")

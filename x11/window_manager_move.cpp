@@ -1,6 +1,6 @@
-#include "window/window_manager_move.h"
+#include "x11/window_manager_move.h"
 
-#include <xcb/xcb.h>
+#include "x11/x11_connection.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -14,28 +14,17 @@ constexpr uint32_t MoveAction = 8;
 constexpr uint32_t CancelAction = 11;
 // The request comes from an application, not a pager.
 constexpr uint32_t FromApplication = 1;
-
-uint32_t Atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const uint32_t atom = reply ? reply->atom : uint32_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 }  // namespace
 
 std::unique_ptr<WindowManagerMove> WindowManagerMove::ForWindow(const QWidget& window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
-    if (!connection || xcb_connection_has_error(connection) || id == 0) return nullptr;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
-    if (!tree) return nullptr;
-    const xcb_window_t root = tree->root;
-    std::free(tree);
-    auto move = std::unique_ptr<WindowManagerMove>(new WindowManagerMove(connection, id, root));
-    move->moveResizeAtom_ = Atom(connection, "_NET_WM_MOVERESIZE");
-    move->supportedAtom_ = Atom(connection, "_NET_SUPPORTED");
+    if (!connection || id == 0) return nullptr;
+    const std::optional<xcb_window_t> root = X11Root(connection, id);
+    if (!root) return nullptr;
+    auto move = std::unique_ptr<WindowManagerMove>(new WindowManagerMove(connection, id, *root));
+    move->moveResizeAtom_ = X11Atom(connection, "_NET_WM_MOVERESIZE");
+    move->supportedAtom_ = X11Atom(connection, "_NET_SUPPORTED");
     return move;
 }
 

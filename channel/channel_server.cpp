@@ -1,10 +1,10 @@
-#include "app/channel_server.h"
+#include "channel/channel_server.h"
 
 #include <QLocalSocket>
 #include <QTimer>
 #include <memory>
 
-#include "app/terminal_output.h"
+#include "channel/terminal_output.h"
 
 namespace tokivu {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/channel_message.h"
+#include "channel/channel_message.h"
 
 namespace tokivu {
 

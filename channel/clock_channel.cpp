@@ -1,4 +1,4 @@
-#include "app/clock_channel.h"
+#include "channel/clock_channel.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/terminal_output.h"
+#include "channel/terminal_output.h"
 
 namespace tokivu {
 

@@ -1,4 +1,4 @@
-#include "app/channel_commands.h"
+#include "channel/channel_commands.h"
 
 #include <exception>
 

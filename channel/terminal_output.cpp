@@ -1,4 +1,4 @@
-#include "app/terminal_output.h"
+#include "channel/terminal_output.h"
 
 #include <cstdio>
 

@@ -1,9 +1,11 @@
-#include "window/x11_pixel_writer.h"
+#include "x11/x11_pixel_writer.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+
+#include "x11/x11_connection.h"
 
 #include <QGuiApplication>
 #include <QtEndian>
@@ -45,21 +47,17 @@ bool TakesFramePixels(const xcb_setup_t* setup, xcb_visualid_t visualId, uint8_t
 }  // namespace
 
 std::unique_ptr<X11PixelWriter> X11PixelWriter::ForWindow(const QWidget& window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
-    if (!connection || xcb_connection_has_error(connection) || id == 0) return nullptr;
+    if (!connection || id == 0) return nullptr;
 
     // Asked once, when the window is made: what its pixels look like.
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    const auto attributes = TakeReply(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
+    const auto geometry = TakeReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
     const bool fits =
         attributes && geometry && TakesFramePixels(xcb_get_setup(connection), attributes->visual, geometry->depth);
     const uint8_t depth = geometry ? geometry->depth : 0;
-    std::free(attributes);
-    std::free(geometry);
     if (!fits) return nullptr;
 
     // BIG-REQUESTS makes this large; without it a request holds 256 KiB.

@@ -1,4 +1,4 @@
-#include "app/channel_message.h"
+#include "channel/channel_message.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
-#include "app/window_icon.h"
+#include "x11/window_icon.h"
 
-#include <xcb/xcb.h>
+#include "x11/x11_connection.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -15,22 +15,13 @@ namespace tokivu {
 namespace {
 // The built-in icons (resources/icons), as the hicolor theme has them.
 constexpr std::array<const char*, 6> IconSizes{"16", "32", "48", "64", "128", "256"};
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 }  // namespace
 
 void SetWindowIcon(QWidget& window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection || xcb_connection_has_error(connection)) return;
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t property = Atom(connection, "_NET_WM_ICON");
+    const xcb_atom_t property = X11Atom(connection, "_NET_WM_ICON");
     if (property == XCB_ATOM_NONE) return;
 
     // Each size in turn: width, height, then its pixels as ARGB, row by row.

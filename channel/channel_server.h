@@ -3,7 +3,7 @@
 #include <QObject>
 #include <string>
 
-#include "app/channel_commands.h"
+#include "channel/channel_commands.h"
 
 namespace tokivu {
 

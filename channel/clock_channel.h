@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "app/channel_message.h"
+#include "channel/channel_message.h"
 
 namespace tokivu {
 
