@@ -227,7 +227,7 @@ class Storm:
             xdo("mouseup", e["button"])
         time.sleep(0.15)
 
-    def check(self):
+    def check(self, warming=False):
         """Problems seen now, and the readings."""
         c = self.clock
         wrong = []
@@ -259,7 +259,9 @@ class Storm:
         except FileNotFoundError:
             pass  # not saved yet
         usage = c.usage()
-        if self.baseline:
+        # The warm-up sets the highs (the alarm's first ring, for one, opens
+        # the desktop's bus): it is measured, not held to them.
+        if self.baseline and not warming:
             b = self.baseline
             if usage["rss_kb"] > b["rss_kb"] + RSS_SLACK_KB:
                 wrong.append("resident memory %d kB, over the warm-up's %d kB" % (usage["rss_kb"], b["rss_kb"]))
@@ -274,7 +276,7 @@ class Storm:
         self.log.write(json.dumps({"n": self.count, "event": event}) + "\n")
         self.log.flush()
         self.perform(event)
-        wrong, usage = self.check()
+        wrong, usage = self.check(warming)
         self.log.write(json.dumps({"n": self.count, "seen": usage, "window": self.last_geometry, "wrong": wrong})
                        + "\n")
         if warming and usage:
