@@ -22,19 +22,13 @@
 #include "media/pulse_sound_backend.h"
 #include "media/sound_cues.h"
 #include "tests/heap_peak.h"
+#include "tests/own_memory.h"
 #include "tests/wave_header.h"
 
 namespace {
 
 using namespace tokivu;
-
-long OwnMemoryKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0) return std::stol(line.substr(8));
-    return -1;
-}
+using tokivu::test::OwnMemoryKb;
 
 // 24-bit stereo 48000 Hz of a 1 kHz tone, `bytes` in all.
 void WriteWave(const std::string& path, uint64_t bytes) {

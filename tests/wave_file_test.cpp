@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/own_memory.h"
+
 namespace tokivu {
 namespace {
+
+using test::OwnMemoryKb;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -302,15 +306,6 @@ Bytes AllOf(const PcmSamples& samples) {
     Bytes all(samples.Size());
     EXPECT_EQ(samples.CopyAt(0, all.data(), all.size()), all.size());
     return all;
-}
-
-// What the process holds of its own, in kB.
-long OwnMemoryKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0) return std::stol(line.substr(8));
-    return -1;
 }
 
 TEST_F(WaveFileOnDisk, ReadsAValidFile) {
