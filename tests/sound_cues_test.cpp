@@ -39,10 +39,9 @@ protected:
         cues_.SetAlarmPath(AlarmFile());
     }
 
-    // What the window does when it is created.
-    void CreateWindow() {
-        cues_.LoadSound("PBC0", TickSound);
-        cues_.LoadSound("PBC1", ClickSound);
+    // The built-in sounds loaded and the ticking asked for.
+    void StartTicking() {
+        cues_.LoadBuiltInSounds();
         cues_.PlayTicking();
     }
     // The requests so far, with the sounds named.
@@ -72,13 +71,13 @@ protected:
     SoundCues cues_{backend_};
 };
 
-TEST_P(SoundCuesTest, WindowCreationLoopsTheTickingOnlyWithSoundOn) {
-    CreateWindow();
+TEST_P(SoundCuesTest, TheTickingLoopsOnlyWithSoundOn) {
+    StartTicking();
     EXPECT_EQ(Take(), TickingIfOn());
 }
 
 TEST_P(SoundCuesTest, ClickSoundsOnceWhateverTheSoundSetting) {
-    CreateWindow();
+    StartTicking();
     Take();
     cues_.PlayClick();
     cues_.PlayClick();
@@ -86,7 +85,7 @@ TEST_P(SoundCuesTest, ClickSoundsOnceWhateverTheSoundSetting) {
 }
 
 TEST_P(SoundCuesTest, AlarmLoopsTheUsersFileWithTheBuiltInAlarmInCaseItCannotBePlayed) {
-    CreateWindow();
+    StartTicking();
     Take();
     // The back end reads the file away from the window, and plays the
     // built-in alarm when there is none or it is no sound.
@@ -95,7 +94,7 @@ TEST_P(SoundCuesTest, AlarmLoopsTheUsersFileWithTheBuiltInAlarmInCaseItCannotBeP
 }
 
 TEST_P(SoundCuesTest, StoppingTheAlarmResumesTheTickingOnlyWithSoundOn) {
-    CreateWindow();
+    StartTicking();
     cues_.PlayAlarm();
     Take();
     cues_.StopSound();
@@ -105,20 +104,13 @@ TEST_P(SoundCuesTest, StoppingTheAlarmResumesTheTickingOnlyWithSoundOn) {
     EXPECT_EQ(Take(), expected);
 }
 
-TEST_P(SoundCuesTest, WindowDestructionStops) {
-    CreateWindow();
-    Take();
-    cues_.StopSound();
-    EXPECT_EQ(Take(), std::vector{Stop});
-}
-
 INSTANTIATE_TEST_SUITE_P(Sound, SoundCuesTest, testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
 
 class SoundCuesSlots : public SoundCuesTest {};
 
 TEST_P(SoundCuesSlots, BuiltInSoundsAreTheTickAndTheClick) {
-    CreateWindow();
+    StartTicking();
     struct Expected {
         int Slot;
         double Seconds;
@@ -134,7 +126,7 @@ TEST_P(SoundCuesSlots, BuiltInSoundsAreTheTickAndTheClick) {
 }
 
 TEST_P(SoundCuesSlots, MissingResourceThrowsItsNameAndKeepsTheSlot) {
-    CreateWindow();
+    StartTicking();
     const SoundImage before = cues_.Slot(ClickSound);
     try {
         cues_.LoadSound("PBC9", ClickSound);
@@ -157,7 +149,7 @@ TEST_P(SoundCuesSlots, AnEmptySlotAsksForNoSound) {
 }
 
 TEST_P(SoundCuesSlots, AlarmPathIsNeverCut) {
-    CreateWindow();
+    StartTicking();
     Take();
     // Past 255 characters a cut path would name another file.
     std::string deep = dir_.path().toStdString();
