@@ -1,5 +1,7 @@
 #include "icons.h"
 
+#include "core/clock_constants.h"
+
 #include "render.h"
 #include "svg_prep.h"
 
@@ -30,9 +32,9 @@ struct Point {
 };
 std::array<Point, 6> Hexagon(double side) {
     const double w = tokivu::ClockWidth, h = tokivu::ClockHeight, k = side / w, top = (side - h * k) / 2;
-    const std::array<Point, 6> window = {{{47, 0}, {142, 0}, {189, 81}, {141, 163}, {48, 163}, {0, 81}}};
     std::array<Point, 6> out{};
-    for (std::size_t i = 0; i < window.size(); ++i) out[i] = {window[i].X * k, top + window[i].Y * k};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = {tokivu::HexagonCorners[i].X * k, top + tokivu::HexagonCorners[i].Y * k};
     return out;
 }
 
