@@ -6,9 +6,8 @@ namespace tokivu {
 
 namespace {
 bool AllDigits(const std::string& text) {
-    return !text.empty() && text.size() <= 5 && std::all_of(text.begin(), text.end(), [](char c) {
-               return c >= '0' && c <= '9';
-           });
+    return !text.empty() && text.size() <= 5 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string AlarmText(const Clock& clock) {
@@ -30,7 +29,7 @@ std::optional<int> ParseCountdown(const std::string& text) {
     return total;
 }
 
-void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock) {
+void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock, std::function<void()> openDialog) {
     commands.Register(CountdownCommand, [&clock](const std::vector<std::string>& arguments) {
         const std::optional<int> total = arguments.size() == 1 ? ParseCountdown(arguments[0]) : std::nullopt;
         if (!total) return ChannelReply::Failed("countdown takes M or M:SS, 1 s to 300 min");
@@ -45,7 +44,8 @@ void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock) {
             return ChannelReply::Done(AlarmText(clock));
         }
         const std::optional<HourMinute> time = ParseHourMinute(arguments[0]);
-        if (!time) return ChannelReply::Failed("alarm takes HH:MM (24-hour) or off, not '" + arguments[0] + "'");
+        if (!time)
+            return ChannelReply::Failed("alarm takes HH:MM (24-hour) or off, not '" + arguments[0] + "'");
         clock.Alarm().Set(*time, clock.Time().Now());
         return ChannelReply::Done(AlarmText(clock));
     });
@@ -54,6 +54,13 @@ void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock) {
         clock.StopAlarm();
         return ChannelReply::Done();
     });
+    commands.Register(AlarmDialogCommand,
+                      [openDialog = std::move(openDialog)](const std::vector<std::string>& arguments) {
+                          if (!arguments.empty())
+                              return ChannelReply::Failed("alarm-dialog takes no arguments");
+                          openDialog();
+                          return ChannelReply::Done();
+                      });
 }
 
 }  // namespace tokivu

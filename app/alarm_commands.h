@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -8,10 +9,11 @@
 namespace tokivu {
 
 // Commands a later start sends the running clock (tokivu --countdown,
-// --alarm, --stop-alarm).
-inline constexpr const char* CountdownCommand = "countdown";    // argument: seconds
-inline constexpr const char* AlarmCommand = "alarm";            // "HH:MM", "off", or none to ask
+// --alarm, --stop-alarm, --alarm-dialog).
+inline constexpr const char* CountdownCommand = "countdown";  // argument: seconds
+inline constexpr const char* AlarmCommand = "alarm";          // "HH:MM", "off", or none to ask
 inline constexpr const char* StopAlarmCommand = "stop-alarm";
+inline constexpr const char* AlarmDialogCommand = "alarm-dialog";
 
 // The longest countdown the clock keeps, in seconds.
 inline constexpr int MaxCountdownSeconds = 300 * 60;
@@ -19,6 +21,7 @@ inline constexpr int MaxCountdownSeconds = 300 * 60;
 // "M" or "M:SS" as seconds, 1 to MaxCountdownSeconds; nothing for any other text.
 std::optional<int> ParseCountdown(const std::string& text);
 
-void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock);
+// openDialog opens the alarm dialog over the clock (or brings it to the front).
+void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock, std::function<void()> openDialog);
 
 }  // namespace tokivu

@@ -190,6 +190,11 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
                        "pictures, WAVE sounds and a pack.ini with every default. Then exits."),
         QStringLiteral("DIR"));
     parser.addOption(exportPack);
+    const QCommandLineOption alarmDialog(
+        QStringLiteral("alarm-dialog"),
+        QStringLiteral("Opens the dialog that sets the alarm in the running clock, or starts the clock with it "
+                       "open."));
+    parser.addOption(alarmDialog);
     // A session manager restarts the clock it saved with "-session <id>",
     // which QApplication takes: let it through.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -249,6 +254,8 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
         if (!value.isEmpty()) command->Arguments.push_back(value.toStdString());
     } else if (parser.isSet(stopAlarm)) {
         command = ChannelRequest{StopAlarmCommand, {}};
+    } else if (parser.isSet(alarmDialog)) {
+        command = ChannelRequest{AlarmDialogCommand, {}};
     }
     // One clock per settings folder: a later start brings the running one to
     // the front, or hands it the command.

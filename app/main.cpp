@@ -90,8 +90,8 @@ int main(int argc, char* argv[]) {
     tokivu::SetWindowIcon(window);
     tokivu::ChannelCommands commands;
     tokivu::RegisterRaise(commands, window);
-    tokivu::RegisterAlarmCommands(commands, window.Core());
     tokivu::RegisterPackCommand(commands, character);
+    tokivu::RegisterAlarmCommands(commands, window.Core(), [&window] { window.OpenAlarmDialog(); });
     tokivu::AlarmNotification notification(window.Core(), sound);
     // A first start with --countdown or --alarm takes it itself.
     if (startWith) {

@@ -28,13 +28,15 @@ TEST(CommandForKey, AsX11SendsThem) {
         {"Greek psi, where C is", 0x3a8, Qt::NoModifier, 54, 0x7f8, Command::WanderingColor},
         {"Dvorak J, where C is", Qt::Key_J, Qt::NoModifier, 54, 0x6a, Command::None},
         {"Dvorak C, elsewhere", Qt::Key_C, Qt::NoModifier, 31, 0x63, Command::WanderingColor},
-        {"Russian letter elsewhere", 0x410, Qt::NoModifier, 38, 0x6c6, Command::None},
+        {"Russian ef, where A is", 0x424, Qt::NoModifier, 38, 0x6c6, Command::SetAlarm},
+        {"Russian letter elsewhere", 0x42b, Qt::NoModifier, 39, 0x6d9, Command::None},
         {"left Shift", Qt::Key_Shift, Qt::ShiftModifier, 50, 0xffe1, Command::HoldScene},
         {"F4", Qt::Key_F4, Qt::NoModifier, 70, 0xffc1, Command::CutCountdownToSeconds},
         {"F5", Qt::Key_F5, Qt::NoModifier, 71, 0xffc2, Command::CutCountdownToThreeSeconds},
         {"Space", Qt::Key_Space, Qt::NoModifier, 65, 0x20, Command::GoHome},
         {"Escape", Qt::Key_Escape, Qt::NoModifier, 9, 0xff1b, Command::ClosePanel},
-        {"A", Qt::Key_A, Qt::NoModifier, 38, 0x61, Command::None},
+        {"A", Qt::Key_A, Qt::NoModifier, 38, 0x61, Command::SetAlarm},
+        {"Shift+A", Qt::Key_A, Qt::ShiftModifier, 38, 0x41, Command::SetAlarm},
     };
     for (const Case& c : cases) {
         const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.x11KeyCode, c.keysym, 0);

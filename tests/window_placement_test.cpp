@@ -1,8 +1,10 @@
-// Where a saved window position comes back, on one monitor or several.
+// Where a saved window position comes back, on one monitor or several; where
+// a small window goes beside the clock.
 #include <gtest/gtest.h>
 
 #include <climits>
 
+#include "window/above_window.h"
 #include "window/window_placement.h"
 
 namespace tokivu {
@@ -41,6 +43,25 @@ TEST(KeepReachable, NarrowerMonitorThanTheWindowAndNoMonitor) {
     EXPECT_EQ(KeepReachable({500, 10}, {{0, 0, 100, 100}}, 189), (Point{60, 10}));
     EXPECT_EQ(KeepReachable({-5000, 10}, {{0, 0, 100, 100}}, 189), (Point{-149, 10}));
     EXPECT_EQ(KeepReachable({-5000, 9999}, {}, 189), (Point{-5000, 9999}));
+}
+
+TEST(PlaceAboveWindow, AboveCentredElseBelowAlwaysOnTheScreen) {
+    const QRect area(0, 0, 1024, 740);  // a panel along the bottom
+    const QSize dialog(280, 100);
+    struct Case {
+        const char* what;
+        QRect clock;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {"room above", {400, 300, 189, 163}, {354, 300 - AboveWindowGap - 100}},
+        {"just room above", {400, 106, 189, 163}, {354, 0}},
+        {"no room above: below", {400, 20, 189, 163}, {354, 183 + AboveWindowGap}},
+        {"no room above or below: at the top", {0, 0, 378, 720}, {48, 0}},
+        {"at the left edge", {-60, 300, 189, 163}, {0, 194}},
+        {"at the right edge", {900, 300, 189, 163}, {744, 194}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlaceAboveWindow(c.clock, dialog, area), c.placed) << c.what;
 }
 
 }  // namespace

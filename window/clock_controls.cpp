@@ -43,6 +43,7 @@ WindowTask ClockControls::CommandReleased(Command command) {
     case Command::WanderingColor: clock_.Dial().UseWanderingColor(); break;
     case Command::CutCountdownToSeconds: clock_.Countdown().CutToSeconds(); break;
     case Command::CutCountdownToThreeSeconds: clock_.Countdown().CutToThreeSeconds(); break;
+    case Command::SetAlarm: return WindowTask::OpenAlarmDialog;
     case Command::ZoomIn:
     case Command::ZoomOut:
     case Command::ClosePanel:

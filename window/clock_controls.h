@@ -19,6 +19,7 @@ public:
         PauseForClick,
         // The closing click sounds: the window ends once it has been heard.
         EndAfterClick,
+        OpenAlarmDialog,
     };
 
     ClockControls(Clock& clock, SoundCues& sound) : clock_(clock), sound_(sound) {}

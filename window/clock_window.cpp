@@ -276,8 +276,24 @@ void ClockWindow::Do(ClockControls::WindowTask task) {
         clickPause_.stop();
         endAfterClick_.start();
         break;
+    case Task::OpenAlarmDialog: OpenAlarmDialog(); break;
     }
     KeepSettings();
+}
+
+void ClockWindow::OpenAlarmDialog() {
+    if (ending_) return;
+    Clock& clock = parts_.Core;
+    if (!alarmDialog_)
+        alarmDialog_ = std::make_unique<AlarmDialog>(*this, [this, &clock](std::optional<HourMinute> time) {
+            if (time)
+                clock.Alarm().Set(*time, clock.Time().Now());
+            else
+                clock.Alarm().Clear();
+            KeepSettings();
+        });
+    const LocalTime now = clock.Time().Now();
+    alarmDialog_->Open(clock.Alarm().Time().value_or(HourMinute{now.Hour, now.Minute}));
 }
 
 void ClockWindow::ShowChanges(const ChangedRects& changed) {

@@ -14,6 +14,7 @@
 #include "media/sound_backend.h"
 #include "media/sound_cues.h"
 #include "settings/settings_session.h"
+#include "window/alarm_dialog.h"
 #include "window/clock_controls.h"
 #include "window/frame_presenter.h"
 #include "window/key_commands.h"
@@ -55,6 +56,9 @@ public:
     void KeepSettings();
     // Stops ticking for good (the scripted run's last tick).
     void StopTicking() { tickTimer_.stop(); }
+    // Opens the dialog that sets the alarm over the clock, or brings it to
+    // the front; it shows the alarm that is set, or else the time it is now.
+    void OpenAlarmDialog();
 
     // The clock and its pictures, for the commands that reach them from outside.
     Clock& Core() { return parts_.Core; }
@@ -118,6 +122,8 @@ private:
     ClockAssembly parts_;
     ClockControls controls_;
     std::unique_ptr<SettingsSession> settings_;
+    // Made when first opened.
+    std::unique_ptr<AlarmDialog> alarmDialog_;
     QTimer tickTimer_;
     QTimer moveEndTimer_;
     // The ticking comes back once a panel click has been heard; the END

@@ -22,6 +22,7 @@ enum class Command {
     ZoomIn,
     ZoomOut,
     ClosePanel,  // as Escape closes any popup
+    SetAlarm,    // opens the alarm dialog
 };
 
 // The command of a key, or None for a key the clock does not use.

@@ -172,9 +172,9 @@ class Storm:
         return {"kind": "pause", "seconds": round(r.uniform(0.1, 2.0), 2)}
 
     def warm_up_events(self):
-        """Every zoom, the panel, sound both ways: the highs the run may reach."""
+        """Every zoom, the panel, sound both ways, the alarm dialog: the highs the run may reach."""
         events = []
-        for key in ["plus", "plus", "plus", "minus", "minus", "minus"]:
+        for key in ["plus", "a", "plus", "plus", "minus", "minus", "minus"]:
             events += [{"kind": "key", "key": key}, {"kind": "pause", "seconds": 0.5}]
         for x, y in [(10, 80), (110, 30), (10, 80), (110, 30), (10, 80), (115, 53), (10, 80), (60, 80)]:
             events += [{"kind": "click", "x": x, "y": y, "button": 3, "hold": 0}]
