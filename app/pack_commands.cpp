@@ -9,6 +9,11 @@
 
 namespace tokivu {
 
+CharacterChoice::CharacterChoice(PictureStore& pictures, SoundCues& sounds)
+    : pictures_(pictures), sounds_(sounds) {
+    pictures_.SetCharacterChanged([this] { sounds_.UseCharacterSounds(std::move(nextSounds_)); });
+}
+
 std::string CharacterChoice::Choose(const std::string& id) {
     const PackLookup lookup = LookUpPack(id, PacksFolders());
     if (!lookup.Error.empty()) throw std::runtime_error(lookup.Error);
@@ -23,6 +28,7 @@ std::string CharacterChoice::Choose(const std::string& id) {
             told += "  " + problem + "\n";
         }
     }
+    nextSounds_ = pack ? SoundCues::ReadCharacterSounds(pack->SoundFiles) : SoundCues::CharacterSounds{};
     pictures_.SwitchCharacter(lookup.Found);
     chosen_ = id;
     if (onChosen_) onChosen_(chosen_);

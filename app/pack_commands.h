@@ -4,6 +4,7 @@
 
 #include "channel/channel_commands.h"
 #include "media/picture_store.h"
+#include "media/sound_cues.h"
 #include "packs/pack_id.h"
 
 namespace tokivu {
@@ -15,7 +16,7 @@ inline constexpr const char* PackCommand = "pack";
 // named once on standard error, and shown from the next scene change.
 class CharacterChoice {
 public:
-    explicit CharacterChoice(PictureStore& pictures) : pictures_(pictures) {}
+    CharacterChoice(PictureStore& pictures, SoundCues& sounds);
 
     // Chooses the pack of that id, or the built-in character; returns what to
     // tell the user (the pack and its problems). Throws std::runtime_error
@@ -31,6 +32,8 @@ public:
 
 private:
     PictureStore& pictures_;
+    SoundCues& sounds_;
+    SoundCues::CharacterSounds nextSounds_;  // read when chosen, heard from the scene change on
     std::string chosen_{BuiltInPackId};
     std::function<void(const std::string&)> onChosen_;
 };

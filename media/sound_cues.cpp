@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include "formats/regular_file.h"
 #include "media/resource_error.h"
+#include "packs/pack_pictures.h"
 
 namespace tokivu {
 
@@ -14,11 +16,37 @@ void SoundCues::LoadSound(const std::string& name, int index) {
         std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
 }
 
-SoundSource SoundCues::BuiltIn(int index) const { return SoundSource::BuiltIn(Slot(index)); }
+SoundCues::CharacterSounds SoundCues::ReadCharacterSounds(
+    const std::map<std::string, std::string, std::less<>>& files) {
+    const auto read = [&files](std::string_view name) -> SoundImage {
+        const auto found = files.find(name);
+        if (found == files.end()) return nullptr;
+        RegularFile file = ReadRegularFile(found->second, MaxPackSoundBytes);
+        if (file.status != RegularFile::Status::Read) return nullptr;
+        return std::make_shared<const std::vector<uint8_t>>(file.bytes.begin(), file.bytes.end());
+    };
+    return {read(TickingSoundFile), read(ClickSoundFile), read(AlarmSoundFile)};
+}
 
-void SoundCues::PlayClick() { backend_.PlayOnce(BuiltIn(ClickSound)); }
+void SoundCues::UseCharacterSounds(CharacterSounds sounds) {
+    character_ = std::move(sounds);
+    if (ticking_) PlayTicking();
+}
+
+const SoundImage& SoundCues::Playing(int index) const {
+    const SoundImage& own = index == TickSound ? character_.Ticking : character_.Click;
+    return own ? own : Slot(index);
+}
+
+SoundSource SoundCues::BuiltIn(int index) const { return SoundSource::BuiltIn(Playing(index)); }
+
+void SoundCues::PlayClick() {
+    ticking_ = false;
+    backend_.PlayOnce(BuiltIn(ClickSound));
+}
 
 void SoundCues::PlayTicking() {
+    ticking_ = soundOn_;
     if (!soundOn_) return;
     backend_.Loop(BuiltIn(TickSound));
 }
@@ -27,9 +55,15 @@ void SoundCues::PlayAlarm() {
     // Looked for anew every time (the user may drop the file in while the
     // clock runs), and read by the back end away from the window: without a
     // file, or with one that cannot be played, the built-in alarm rings.
-    backend_.Loop(SoundSource::File(AlarmPath(), Slot(ClickSound), SoundRole::Alarm));
+    // The character's alarm comes after the user's own, and before the click.
+    ticking_ = false;
+    backend_.Loop(SoundSource::File(AlarmPath(), character_.Alarm ? character_.Alarm : Playing(ClickSound),
+                                    SoundRole::Alarm));
 }
 
-void SoundCues::StopSound() { backend_.Stop(); }
+void SoundCues::StopSound() {
+    ticking_ = false;
+    backend_.Stop();
+}
 
 }  // namespace tokivu

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <map>
 #include <string>
 
 #include "core/sound_cue_port.h"
@@ -31,12 +32,23 @@ public:
         LoadSound(ClickSoundName, ClickSound);
     }
 
+    // A character's own tick-tock, click and alarm, read from its files when
+    // it is chosen; a null one is the built-in sound (the click for the alarm).
+    struct CharacterSounds {
+        SoundImage Ticking, Click, Alarm;
+    };
+    static CharacterSounds ReadCharacterSounds(const std::map<std::string, std::string, std::less<>>& files);
+    // Sounds them from now on; a tick-tock that plays goes on with the new one.
+    void UseCharacterSounds(CharacterSounds sounds);
+
     void PlayClick() override;
     void PlayTicking() override;
     void PlayAlarm() override;
     void StopSound() override;
 
     const SoundImage& Slot(int index) const { return slots_.at(static_cast<size_t>(index)); }
+    // What plays in the slot now: the character's sound, or the built-in one.
+    const SoundImage& Playing(int index) const;
     // Where the alarm looks for the user's own sound; none: the built-in alarm.
     const std::string& AlarmPath() const { return alarmPath_; }
     void SetAlarmPath(std::string path) { alarmPath_ = std::move(path); }
@@ -47,7 +59,9 @@ private:
     SoundBackend& backend_;
     std::string alarmPath_;
     std::array<SoundImage, 2> slots_;
+    CharacterSounds character_;
     bool soundOn_ = true;
+    bool ticking_ = false;  // the last request was the tick-tock's loop
 };
 
 }  // namespace tokivu

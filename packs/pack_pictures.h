@@ -29,7 +29,7 @@ inline constexpr std::string_view PackSoundFiles[] = {TickingSoundFile, ClickSou
 // Larger files are refused before they are read: a picture at the built-in
 // size is far smaller in any colour depth.
 inline constexpr uint64_t MaxPackPictureBytes = 4ull << 20;
-inline constexpr uint64_t MaxPackSoundBytes = 8ull << 20;
+inline constexpr uint64_t MaxPackSoundBytes = 4ull << 20;
 inline constexpr uint64_t MaxPackIniBytes = 64ull << 10;
 
 }  // namespace tokivu

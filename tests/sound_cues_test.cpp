@@ -59,6 +59,7 @@ protected:
     std::string Name(const SoundImage& image) const {
         for (int i : {TickSound, ClickSound})
             if (image && image == cues_.Slot(i)) return "slot " + std::to_string(i);
+        if (image && image->size() == 1) return "pack's " + std::string(1, static_cast<char>(image->front()));
         return image ? "unknown image" : "nothing";
     }
     std::vector<Request> TickingIfOn() const {
@@ -100,6 +101,31 @@ TEST_P(SoundCuesTest, StoppingTheAlarmResumesTheTickingOnlyWithSoundOn) {
     cues_.StopSound();
     cues_.PlayTicking();
     std::vector<Request> expected{Stop};
+    if (GetParam()) expected.push_back(Ticking);
+    EXPECT_EQ(Take(), expected);
+}
+
+// A character's sounds replace the built-in ones; its alarm comes after the
+// user's own and before the click, and a tick-tock that plays goes on with
+// the new one. Images of one byte stand for them here.
+TEST_P(SoundCuesTest, ACharactersSoundsTakeTheBuiltInOnesPlaces) {
+    const auto image = [](char name) { return std::make_shared<const std::vector<uint8_t>>(1, name); };
+    CreateWindow();
+    Take();
+    cues_.UseCharacterSounds({image('T'), image('C'), nullptr});
+    std::vector<Request> expected;
+    if (GetParam()) expected.push_back({Intent::Loop, "pack's T"});
+    EXPECT_EQ(Take(), expected);
+    cues_.PlayClick();
+    cues_.PlayAlarm();
+    EXPECT_EQ(Take(), (std::vector{Request{Intent::Once, "pack's C"},
+                                   Request{Intent::Loop, AlarmFile() + " else pack's C as alarm"}}));
+    cues_.UseCharacterSounds({nullptr, nullptr, image('A')});
+    EXPECT_EQ(Take(), std::vector<Request>{});  // nothing cut short
+    cues_.PlayAlarm();
+    cues_.StopSound();
+    cues_.PlayTicking();
+    expected = {Request{Intent::Loop, AlarmFile() + " else pack's A as alarm"}, Stop};
     if (GetParam()) expected.push_back(Ticking);
     EXPECT_EQ(Take(), expected);
 }
