@@ -1,19 +1,48 @@
 // How long one frame takes to compose: the scene copy, the face, the hands
 // and the read-outs, with the real pictures and drawing surface; and what
-// finding its changed area and reading the local time add.
+// finding its changed area and reading the local time add. The frame and the
+// scene change also with a character pack of truecolour pictures beside the
+// built-in character, with the bytes their pictures hold.
 #include <benchmark/benchmark.h>
+
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <fstream>
 
 #include "media/clock_assembly.h"
 #include "core/clock_constants.h"
 #include "core/seeded_random.h"
 #include "media/local_clock.h"
+#include "packs/pack_pictures.h"
+#include "packs/pack_reader.h"
 #include "settings/clock_settings.h"
 #include "window/frame_presenter.h"
 
 namespace {
 
 using namespace tokivu;
+
+// The built-in pictures as a pack of truecolour PNGs, made once.
+std::shared_ptr<const Pack> TruecolourPack() {
+    static QTemporaryDir dir;
+    static const std::shared_ptr<const Pack> pack = [] {
+        const QString folder = dir.path() + "/packs/truecolour";
+        QDir().mkpath(folder);
+        for (const PackPicture& picture : PackPictures()) {
+            const QString name = QString::fromStdString(picture.Name);
+            QImage(":/BMP/" + name, "BMP")
+                .convertToFormat(QImage::Format_RGB32)
+                .save(folder + "/" + name + ".png");
+        }
+        std::ofstream((folder + "/pack.ini").toStdString()) << "[Pack]\nname=Truecolour\n";
+        return std::make_shared<const Pack>(ReadPack({"truecolour", (dir.path() + "/packs").toStdString()}));
+    }();
+    return pack;
+}
+
+enum Character { BuiltIn, Truecolour };
 
 struct Rig {
     Silence Sound;
@@ -22,21 +51,35 @@ struct Rig {
     ClockAssembly Parts{Sound, Time, Random};
     Clock& Core = Parts.Core;
 
-    explicit Rig(bool handsAndReadouts) {
+    explicit Rig(bool handsAndReadouts, Character character = BuiltIn) {
         StoredSettings settings;
         settings.ShowHands = settings.ShowReadouts = handsAndReadouts;
         ApplyToClock(settings, Core);
+        if (character == Truecolour) Parts.Pictures.SwitchCharacter(TruecolourPack());
         Parts.Create();
         Core.Scenes().ChangeScene(2);  // the face is in view
         Core.Scenes().GoHome();
     }
 };
 
-void DrawFrame(benchmark::State& state) {
-    Rig rig(state.range(0) != 0);
-    for (auto _ : state) rig.Core.DrawFrame();
+// The bytes the picture slots hold: the back buffer, the scene, the panel and the face frames.
+double PictureBytes(const Rig& rig) {
+    double bytes = 0;
+    for (int slot = 0; slot < PictureSlotCount; ++slot)
+        bytes +=
+            static_cast<double>(rig.Parts.Pictures.Picture(static_cast<PictureSlot>(slot)).sizeInBytes());
+    return bytes;
 }
-BENCHMARK(DrawFrame)->Arg(0)->Arg(1)->ArgName("hands_and_readouts")->Unit(benchmark::kMicrosecond);
+
+void DrawFrame(benchmark::State& state) {
+    Rig rig(state.range(0) != 0, static_cast<Character>(state.range(1)));
+    for (auto _ : state) rig.Core.DrawFrame();
+    state.counters["picture_bytes"] = PictureBytes(rig);
+}
+BENCHMARK(DrawFrame)
+    ->ArgsProduct({{0, 1}, {BuiltIn, Truecolour}})
+    ->ArgNames({"hands_and_readouts", "truecolour_pack"})
+    ->Unit(benchmark::kMicrosecond);
 
 void DrawAndPresentFrame(benchmark::State& state) {
     Rig rig(state.range(0) != 0);
@@ -53,11 +96,16 @@ void LocalTimeNow(benchmark::State& state) {
 BENCHMARK(LocalTimeNow);
 
 void SceneChange(benchmark::State& state) {
-    Rig rig(true);
+    Rig rig(true, static_cast<Character>(state.range(0)));
     uint8_t scene = 1;
     for (auto _ : state) rig.Core.Scenes().ChangeScene(scene++ % 16 + 1);
+    state.counters["picture_bytes"] = PictureBytes(rig);
 }
-BENCHMARK(SceneChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneChange)
+    ->Arg(BuiltIn)
+    ->Arg(Truecolour)
+    ->ArgName("truecolour_pack")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

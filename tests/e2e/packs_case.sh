@@ -1,0 +1,170 @@
+# Character packs: a pack made here from the exported pictures, listed,
+# chosen with --pack and with P, its pixels on screen as the frame tool
+# composes them, the choice kept; and a table of bad packs, each piece of
+# which falls back to the built-in one and is named.
+
+# Packs only in this case's own folders.
+use_own_packs() {
+  export XDG_DATA_HOME="$E2E_TMP/packs-$1" XDG_DATA_DIRS="$E2E_TMP/packs-$1/none"
+  PACKS="$XDG_DATA_HOME/tokivu/packs"
+  mkdir -p "$PACKS"
+}
+
+# The built-in character exported as pack $1, its pictures turned negative
+# and written as truecolour PNG, renamed $2.
+make_negative_pack() {
+  local pack="$PACKS/$1" f
+  "$TOKIVU" --export-pack "$pack" >/dev/null || fail "--export-pack failed" || return 1
+  for f in "$pack"/X*.png "$pack"/A*.png "$pack"/Z.png; do convert "$f" -negate "PNG24:$f"; done
+  sed -i "s/^name = .*/name = $2/" "$pack/pack.ini"
+}
+
+# The share of the window's pixels in screenshot $1 equal to frame $2.
+window_share() {
+  local wx wy
+  read -r wx wy < <(window_pos)
+  python3 "$E2E_DIR/img.py" match "$1" "$wx" "$wy" "$2" 0 0
+}
+
+# The clock at scene $2's home view, hands and read-outs off, against the
+# frame tool's frame of it for pack $1 ("builtin" too): the share of equal
+# pixels (the face may blink between them).
+scene_share() {
+  local shot="$E2E_TMP/pack-shot-$1-$2.png" frame="$E2E_TMP/pack-frame-$1-$2.png"
+  "$TOKIVU_FRAME" --pack "$1" --scene "$2" --ana 0 --dig 0 --out "$frame" 2>/dev/null
+  key space
+  sleep 0.5
+  screenshot "$shot"
+  window_share "$shot" "$frame"
+}
+
+# Whether share $1 is at least $2.
+at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= $2 else 1)"; }
+
+case_98_a_character_pack_is_listed_chosen_shown_and_kept() {
+  use_own_packs good
+  make_negative_pack night Night
+  local listing share
+  listing=$("$TOKIVU" --list-packs)
+  note "$(printf '%s' "$listing" | head -2 | tail -1)"
+  grep -q '^night  *Night, by the PUVELIchan Clock project (CC BY 4.0)$' <<<"$listing" ||
+    fail "--list-packs does not list the pack: $listing" || return 1
+
+  # A clock started with the pack, stopped after 100 ticks of a scripted day,
+  # shows exactly the frame tool's frame of that tick.
+  local dir="$E2E_TMP/pack-scripted"
+  mkdir -p "$dir" && cp "$TOKIVU" "$dir/tokivu"
+  printf '[Tokivu]\nsound=0\ncolor=3\n' >"$dir/Tokivu.ini"
+  "$TOKIVU_FRAME" --settings "$dir/Tokivu.ini" --pack night --time 10:08:30 --seed 1 --ticks 100 \
+    --out "$dir/frame.png" 2>/dev/null
+  "$TOKIVU_FRAME" --settings "$dir/Tokivu.ini" --time 10:08:30 --seed 1 --ticks 100 --out "$dir/builtin.png" 2>/dev/null
+  (cd "$dir" && TOKIVU_TEST_TIME=10:08:30 TOKIVU_TEST_SEED=1 TOKIVU_TEST_TICKS=100 \
+    exec "$dir/tokivu" --pack night >"$dir/out.log" 2>&1) &
+  CLOCK_PID=$!
+  E2E_PIDS+=("$CLOCK_PID")
+  wait_for_window || fail "the clock with --pack did not show" || return 1
+  for _ in $(seq 600); do grep -q "stopped after 100 ticks" "$dir/out.log" && break; sleep 0.1; done
+  sleep 0.5
+  screenshot "$dir/screen.png"
+  share=$(window_share "$dir/screen.png" "$dir/frame.png")
+  note "started with --pack: $share of the window equals the pack's frame," \
+    "$(window_share "$dir/screen.png" "$dir/builtin.png") the built-in one's"
+  [ "$share" = "1.0000" ] || fail "the window is not the pack's frame" || return 1
+  grep -q "pack night (Night)" "$dir/out.log" || fail "the start did not say the pack: $(cat "$dir/out.log")" || return 1
+  stop_clock
+
+  # A running clock: --pack, then P, from the next scene change on, kept in the settings.
+  start_clock pack-choice "$QUIET_SETTINGS"
+  local reply
+  reply=$("$CLOCK_DIR/tokivu" --pack night) || fail "--pack night failed" || return 1
+  note "$reply"
+  key Return
+  share=$(scene_share night 2)
+  note "--pack night, scene 2: $share of the window is the pack's"
+  at_least "$share" 0.9 || fail "scene 2 is not the pack's" || return 1
+  grep -qx 'pack=night' "$CLOCK_DIR/Tokivu.ini" || fail "the choice is not in the settings" || return 1
+
+  key p
+  key Return
+  share=$(scene_share builtin 3)
+  note "P, scene 3: $share of the window is the built-in character's"
+  at_least "$share" 0.9 || fail "P did not step to the built-in character" || return 1
+  grep -qx 'pack=builtin' "$CLOCK_DIR/Tokivu.ini" || fail "P's choice is not in the settings" || return 1
+  key p
+  stop_clock
+  grep -qx 'pack=night' "$CLOCK_DIR/Tokivu.ini" || fail "the second P's choice is not in the settings" || return 1
+
+  run_clock
+  share=$(scene_share night 1)
+  note "restarted: $share of scene 1 is the pack's"
+  at_least "$share" 0.9 || fail "the pack did not come back at the next start" || return 1
+
+  "$CLOCK_DIR/tokivu" --pack builtin >/dev/null || fail "--pack builtin failed" || return 1
+  key Return
+  share=$(scene_share builtin 2)
+  note "--pack builtin, scene 2: $share of the window is the built-in character's"
+  at_least "$share" 0.9 || fail "--pack builtin did not return" || return 1
+  stop_clock
+}
+
+case_99_bad_packs_fall_back_piece_by_piece_and_are_named() {
+  use_own_packs bad
+  make_negative_pack outside Outside
+  mv "$PACKS/outside" "$E2E_TMP/packs-bad/outside"
+  local bad="$PACKS/bad"
+  "$TOKIVU" --export-pack "$bad" >/dev/null
+  # piece|how it is broken|what is said (the start of a line)
+  local rows=(
+    "X3|convert '$bad/X3.png' -crop 640x400+0+0 +repage '$bad/X3.png'|X3.png: 640 × 400, must be 640 × 480"
+    "X4|printf '\\x89PNG\\r\\n\\x1a\\n\\0\\0\\0\\x0dIHDR\\0\\0\\x75\\x30\\0\\0\\x75\\x30\\x08\\x06\\0\\0\\0' >'$bad/X4.png'|X4.png: 30000 × 30000, must be 640 × 480"
+    "X1|head -c 3000 '$E2E_TMP/packs-bad/outside/X1.png' >'$bad/X1.png'|X1.png: cannot be decoded"
+    "pose 1|sed -i 's/^mouth = 125, 133, 135, 147/mouth = 10, 10, 20, 20/' '$bad/pack.ini'|pack.ini [Pose1] mouth: 10,10 to 20,20 is not inside the face frame"
+    "X6|ln -sf '$E2E_TMP/packs-bad/outside/X6.png' '$bad/X6.png'|X6.png: a symbolic link out of the pack's folder"
+    "a pack.ini of junk|mkdir -p '$PACKS/junk' && head -c 2000 '$bad/X2.png' >'$PACKS/junk/pack.ini'|pack.ini: no name, author or license in [Pack]"
+    "a pack folder out of the packs folder|ln -s '$E2E_TMP/packs-bad/outside' '$PACKS/linked'|linked: a symbolic link out of the packs folder"
+  )
+  local row piece how said listing
+  for row in "${rows[@]}"; do
+    IFS='|' read -r piece how said <<<"$row"
+    bash -c "$how" || fail "could not break $piece" || return 1
+  done
+  listing=$("$TOKIVU" --list-packs 2>/dev/null)
+  for row in "${rows[@]}"; do
+    IFS='|' read -r piece how said <<<"$row"
+    grep -qF "   $said" <<<"$listing" || fail "--list-packs does not name $piece: $listing" || return 1
+  done
+  note "--list-packs names all ${#rows[@]} problems"
+
+  # The built-in piece in the broken one's place: the frames are the built-in character's.
+  local scene
+  for scene in 1 3 4 6; do
+    "$TOKIVU_FRAME" --pack bad --scene "$scene" --ticks 3 --out "$E2E_TMP/bad-$scene.png" 2>/dev/null
+    "$TOKIVU_FRAME" --pack linked --scene "$scene" --ticks 3 --out "$E2E_TMP/linked-$scene.png" 2>/dev/null
+    "$TOKIVU_FRAME" --scene "$scene" --ticks 3 --out "$E2E_TMP/builtin-$scene.png" 2>/dev/null
+    cmp -s "$E2E_TMP/bad-$scene.png" "$E2E_TMP/builtin-$scene.png" || fail "scene $scene of the bad pack is not built in" || return 1
+    cmp -s "$E2E_TMP/linked-$scene.png" "$E2E_TMP/builtin-$scene.png" || fail "the linked pack is followed" || return 1
+  done
+
+  # An id that leaves the packs folder is no id.
+  local status=0
+  "$TOKIVU" --pack ../bad/../night >/dev/null 2>"$E2E_TMP/bad-id.err" || status=$?
+  [ "$status" = 2 ] && grep -q "not '../bad/../night'" "$E2E_TMP/bad-id.err" ||
+    fail "--pack ../ gave $status: $(cat "$E2E_TMP/bad-id.err")" || return 1
+
+  # The clock runs on the bad pack through every scene and back to the
+  # first, showing the built-in pieces, and names each problem once.
+  start_clock pack-bad "$QUIET_SETTINGS"
+  "$CLOCK_DIR/tokivu" --pack bad >/dev/null || fail "--pack bad failed" || return 1
+  local i
+  for i in $(seq 16); do key Return; done
+  kill -0 "$CLOCK_PID" || fail "the clock ended" || return 1
+  share=$(scene_share builtin 1)
+  note "scene 1 of the bad pack, after every scene: $share of the window is the built-in character's"
+  at_least "$share" 0.9 || fail "scene 1 of the bad pack is not built in" || return 1
+  for row in "${rows[@]:0:5}"; do
+    IFS='|' read -r piece how said <<<"$row"
+    [ "$(grep -cF "tokivu: pack bad: $said" "$CLOCK_DIR/out.log")" = 1 ] ||
+      fail "$piece is not named once: $(cat "$CLOCK_DIR/out.log")" || return 1
+  done
+  stop_clock
+}
