@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "packs/pack_choice.h"
 #include "packs/pack_folders.h"
 #include "packs/pack_id.h"
 #include "packs/pack_ini.h"
@@ -302,6 +303,28 @@ TEST_F(PackFolder, FoundInIdOrderTheFirstFolderWinning) {
     EXPECT_EQ(FindPack({packs_, second}, "a")->PacksFolder, second);
     EXPECT_FALSE(FindPack({packs_, second}, "../packs/p"));
     EXPECT_FALSE(FindPack({packs_, second}, "c"));
+}
+
+TEST_F(PackFolder, PStepsThroughTheBuiltInCharacterAndThePacksInIdOrder) {
+    for (const char* id : {"b", "a-2"}) fs::create_directories(packs_ + "/" + id);
+    struct Step {
+        const char* From;
+        const char* To;
+    };
+    // "gone" is no longer installed: the next pack after it in the order.
+    for (const Step& step : {Step{"builtin", "a-2"}, Step{"a-2", "b"}, Step{"b", "p"}, Step{"p", "builtin"},
+                             Step{"c-gone", "p"}, Step{"zz-gone", "builtin"}})
+        EXPECT_EQ(NextPackId(step.From, {packs_}), step.To) << step.From;
+    EXPECT_EQ(NextPackId("builtin", {Outside() + "/none"}), "builtin");
+
+    const PackLookup found = LookUpPack("p", {packs_});
+    ASSERT_TRUE(found.Found);
+    EXPECT_EQ(found.Found->Name, "P");
+    EXPECT_FALSE(LookUpPack("builtin", {packs_}).Found);
+    EXPECT_EQ(LookUpPack("builtin", {packs_}).Error, "");
+    EXPECT_EQ(LookUpPack("../p", {packs_}).Error,
+              "'../p' is not a pack id (1 to 64 letters, digits, '-' and '_') nor builtin");
+    EXPECT_EQ(LookUpPack("q", {packs_}).Error, "no pack 'q' in " + packs_);
 }
 
 TEST(PacksFolders, FromTheXdgVariables) {

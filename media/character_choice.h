@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "media/picture_store.h"
+#include "media/sound_cues.h"
+#include "packs/pack_id.h"
+
+namespace tokivu {
+
+// Which character the clock shows: a pack chosen by id is read, its problems
+// named once on standard error, and shown from the next scene change.
+class CharacterChoice {
+public:
+    CharacterChoice(PictureStore& pictures, SoundCues& sounds);
+
+    // Chooses the pack of that id, or the built-in character; returns what to
+    // tell the user (the pack and its problems). Throws std::runtime_error
+    // naming why when there is no such pack; the choice stays as it was.
+    std::string Choose(const std::string& id);
+    // The next character in the P key's order (built-in, then the packs by id).
+    std::string ChooseNext();
+    // The id chosen last, BuiltInPackId at first.
+    const std::string& Chosen() const { return chosen_; }
+
+    // Called after each choice the user made, with its id (to keep it in the settings).
+    void SetChosen(std::function<void(const std::string&)> chosen) { onChosen_ = std::move(chosen); }
+
+private:
+    PictureStore& pictures_;
+    SoundCues& sounds_;
+    SoundCues::CharacterSounds nextSounds_;  // read when chosen, heard from the scene change on
+    std::string chosen_{BuiltInPackId};
+    std::function<void(const std::string&)> onChosen_;
+};
+
+}  // namespace tokivu
