@@ -176,7 +176,7 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
         QStringLiteral("pack"),
         QStringLiteral(
             "Shows the character pack of that id (or the built-in character) from the running "
-            "clock's next scene change, or starts the clock with it."),
+            "clock's next scene change, or starts the clock with it; the P key steps through them."),
         QStringLiteral("ID|builtin"));
     parser.addOption(pack);
     const QCommandLineOption listPacks(

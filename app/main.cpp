@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.KeepSettings(); });
     // A first start with --pack shows that character from the first scene on.
-    tokivu::CharacterChoice character(window.Pictures(), window.Sounds());
+    tokivu::CharacterChoice& character = window.Character();
     if (startWith && startWith->Command == tokivu::PackCommand) {
         try {
             std::fputs(character.Choose(startWith->Arguments.at(0)).c_str(), stdout);

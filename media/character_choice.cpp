@@ -34,6 +34,8 @@ std::string CharacterChoice::Choose(const std::string& id) {
     return told;
 }
 
-std::string CharacterChoice::ChooseNext() { return Choose(NextPackId(chosen_, PacksFolders())); }
+std::string CharacterChoice::ChooseNext() {
+    return Choose(NextPackId(chosen_.empty() ? std::string(BuiltInPackId) : chosen_, PacksFolders()));
+}
 
 }  // namespace tokivu

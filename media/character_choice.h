@@ -20,7 +20,7 @@ public:
     std::string Choose(const std::string& id);
     // The next character in the P key's order (built-in, then the packs by id).
     std::string ChooseNext();
-    // The id chosen last, BuiltInPackId at first.
+    // The id chosen last; empty until one is.
     const std::string& Chosen() const { return chosen_; }
 
     // Called after each choice the user made, with its id (to keep it in the settings).
@@ -30,7 +30,7 @@ private:
     PictureStore& pictures_;
     SoundCues& sounds_;
     SoundCues::CharacterSounds nextSounds_;  // read when chosen, heard from the scene change on
-    std::string chosen_{BuiltInPackId};
+    std::string chosen_;
     std::function<void(const std::string&)> onChosen_;
 };
 

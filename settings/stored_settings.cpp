@@ -42,6 +42,8 @@ void Read(const SettingKey&, std::string_view text, std::optional<HourMinute>& m
     if (const auto time = ParseHourMinute(std::string(text))) member = time;
 }
 
+void Read(const SettingKey&, std::string_view text, std::string& member) { member = text; }
+
 std::optional<std::string> Text(const SettingKey&, bool member) { return member ? "1" : "0"; }
 std::optional<std::string> Text(const SettingKey& key, int32_t member) {
     if (!InRange(key, member)) return std::nullopt;
@@ -53,6 +55,9 @@ std::optional<std::string> Text(const SettingKey& key, const std::optional<int>&
 }
 std::optional<std::string> Text(const SettingKey&, const std::optional<HourMinute>& member) {
     return member ? std::optional(FormatHourMinute(*member)) : std::nullopt;
+}
+std::optional<std::string> Text(const SettingKey&, const std::string& member) {
+    return member.empty() ? std::nullopt : std::optional(member);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -28,6 +29,9 @@ struct StoredSettings {
     int Zoom = 0;
     // The alarm at a time of day, while one is set.
     std::optional<HourMinute> Alarm;
+    // The character pack the user chose ("builtin" for the built-in
+    // character); empty until one is chosen, and then not written.
+    std::string Pack;
 
     bool operator==(const StoredSettings&) const = default;
 };
@@ -35,13 +39,15 @@ struct StoredSettings {
 // How one member is kept in the file. Reading: a key that is missing, no
 // number (no "HH:MM" for a time) or outside [Min, Max] gives the member's
 // default. A flag is 1 or 0 in the file (any other number is on); a signed
-// byte keeps the number's low byte. Writing: a member outside [Min, Max], or
+// byte keeps the number's low byte; a text is taken as it is (whoever uses it
+// checks it). Writing: a member outside [Min, Max], or
 // holding no value, leaves the file's key as it is, or removes it.
 struct SettingKey {
     enum class Unset { KeepsTheFilesValue, RemovesTheKey };
     std::string_view Name;
     std::variant<bool StoredSettings::*, int8_t StoredSettings::*, int StoredSettings::*,
-                 std::optional<int> StoredSettings::*, std::optional<HourMinute> StoredSettings::*>
+                 std::optional<int> StoredSettings::*, std::optional<HourMinute> StoredSettings::*,
+                 std::string StoredSettings::*>
         Member;
     int32_t Min = INT32_MIN;
     int32_t Max = INT32_MAX;
@@ -60,6 +66,7 @@ inline constexpr SettingKey SettingKeys[] = {
     {"y_", &StoredSettings::Top},
     {"zoom", &StoredSettings::Zoom, MinZoom, MaxZoom},
     {"alarm", &StoredSettings::Alarm, INT32_MIN, INT32_MAX, SettingKey::Unset::RemovesTheKey},
+    {"pack", &StoredSettings::Pack, INT32_MIN, INT32_MAX, SettingKey::Unset::RemovesTheKey},
 };
 
 // The settings the section of this text holds, each key's default where it has none.

@@ -92,6 +92,8 @@ TEST_F(Controls, KeyCommandsStepByStep) {
          [&] { EXPECT_EQ(rig.Core.Countdown().Seconds(), 3); }},
         {"zoom in is the window's", [&] { return Key(Command::ZoomIn); }, [] {}, Task::ZoomIn},
         {"zoom out is the window's", [&] { return Key(Command::ZoomOut); }, [] {}, Task::ZoomOut},
+        {"the next character is the window's", [&] { return Key(Command::NextCharacter); }, [] {},
+         Task::NextCharacter},
         {"over the panel, keys do nothing",
          [&] {
              controls.PanelClicked(10, 80);
@@ -103,6 +105,7 @@ TEST_F(Controls, KeyCommandsStepByStep) {
              EXPECT_FALSE(view.Panning(PanDirection::Right));
          }},
         {"but the zoom works over it", [&] { return Key(Command::ZoomIn); }, [] {}, Task::ZoomIn},
+        {"and the character does not change", [&] { return Key(Command::NextCharacter); }, [] {}},
         {"Escape closes it", [&] { return Key(Command::ClosePanel); },
          [&] { EXPECT_FALSE(rig.Core.PanelShown()); }},
         {"a key the clock does not use", [&] { return Key(Command::None); },

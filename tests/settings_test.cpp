@@ -37,7 +37,7 @@ void PrintTo(const StoredSettings& s, std::ostream* os) {
     *os << "{sound " << s.SoundOn << ", color " << int{s.ColorMode} << ", hands " << s.ShowHands
         << ", readouts " << s.ShowReadouts << ", left " << s.Left.value_or(-99999) << ", top "
         << s.Top.value_or(-99999) << ", zoom " << s.Zoom << ", alarm "
-        << (s.Alarm ? FormatHourMinute(*s.Alarm) : "none") << "}";
+        << (s.Alarm ? FormatHourMinute(*s.Alarm) : "none") << ", pack '" << s.Pack << "'}";
 }
 }  // namespace tokivu
 
@@ -280,6 +280,21 @@ TEST(SaveSettings, AnAlarmIsInTheFileOnlyWhileItIsSet) {
     SaveSettings(folder.Folder(), s);
     EXPECT_NE(ReadFile(folder.Ini()).find("y_=7\r\nalarm=07:30\r\n; mine\r\n[Other]"), std::string::npos);
     EXPECT_EQ(LoadSettings(folder.Folder()), s);
+}
+
+TEST(SaveSettings, APackIsInTheFileOnlyOnceChosen) {
+    TempFolder folder;
+    WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n");
+    StoredSettings s = LoadSettings(folder.Folder());
+    EXPECT_EQ(s.Pack, "");
+    SaveSettings(folder.Folder(), s);
+    EXPECT_EQ(ReadFile(folder.Ini()).find("pack"), std::string::npos);
+    for (const char* id : {"night", "builtin", "../whatever a file says"}) {
+        s.Pack = id;
+        SaveSettings(folder.Folder(), s);
+        EXPECT_NE(ReadFile(folder.Ini()).find(std::string("\npack=") + id + "\n"), std::string::npos) << id;
+        EXPECT_EQ(LoadSettings(folder.Folder()), s) << id;
+    }
 }
 
 TEST(SettingsSession, SavesOnlyWhatChangedAndReportsAFailureOnce) {

@@ -44,6 +44,7 @@ WindowTask ClockControls::CommandReleased(Command command) {
     case Command::CutCountdownToSeconds: clock_.Countdown().CutToSeconds(); break;
     case Command::CutCountdownToThreeSeconds: clock_.Countdown().CutToThreeSeconds(); break;
     case Command::SetAlarm: return WindowTask::OpenAlarmDialog;
+    case Command::NextCharacter: return WindowTask::NextCharacter;
     case Command::ZoomIn:
     case Command::ZoomOut:
     case Command::ClosePanel:

@@ -20,6 +20,8 @@ public:
         // The closing click sounds: the window ends once it has been heard.
         EndAfterClick,
         OpenAlarmDialog,
+        // The next character (the built-in one, then the installed packs).
+        NextCharacter,
     };
 
     ClockControls(Clock& clock, SoundCues& sound) : clock_(clock), sound_(sound) {}

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,6 +65,7 @@ ClockWindow::ClockWindow(WindowSeams seams)
       cues_(seams.Sound ? *seams.Sound : *ownSound_),
       parts_(cues_, seams.Time ? *seams.Time : ownTime_, seams.Random ? *seams.Random : ownRandom_),
       controls_(parts_.Core, cues_),
+      character_(parts_.Pictures, cues_),
       presenter_(ClockWidth, ClockHeight, PictureStore::PixelFormat) {
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -108,6 +110,18 @@ void ClockWindow::Start() {
     settings_ = std::make_unique<SettingsSession>(settingsFolder_);
     cues_.SetAlarmPath(settingsFolder_ + AlarmFileName);
     LoadSettings();
+    // The character the settings name, unless the command line chose one;
+    // a pack gone since keeps its name in the settings for when it is back.
+    const std::string& storedPack = settings_->Saved().Pack;
+    if (character_.Chosen().empty() && !storedPack.empty()) {
+        try {
+            character_.Choose(storedPack);  // its problems are named on stderr
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tokivu: the settings' pack: %s; the built-in character is shown\n",
+                         e.what());
+        }
+    }
+    character_.SetChosen([this](const std::string&) { KeepSettings(); });
     parts_.Create();
     winId();  // the native window exists, shaped, before it is first shown
     pixelWriter_ = X11PixelWriter::ForWindow(*this);
@@ -160,6 +174,7 @@ StoredSettings ClockWindow::SettingsNow() const {
     now.Zoom = chosenZoom_;
     now.Left = keptLeft_;
     now.Top = keptTop_;
+    if (!character_.Chosen().empty()) now.Pack = character_.Chosen();
     return now;
 }
 
@@ -277,6 +292,7 @@ void ClockWindow::Do(ClockControls::WindowTask task) {
         endAfterClick_.start();
         break;
     case Task::OpenAlarmDialog: OpenAlarmDialog(); break;
+    case Task::NextCharacter: ChooseNextCharacter(); break;
     }
     KeepSettings();
 }
@@ -294,6 +310,15 @@ void ClockWindow::OpenAlarmDialog() {
         });
     const LocalTime now = clock.Time().Now();
     alarmDialog_->Open(clock.Alarm().Time().value_or(HourMinute{now.Hour, now.Minute}));
+}
+
+void ClockWindow::ChooseNextCharacter() {
+    try {
+        std::fputs(character_.ChooseNext().c_str(), stdout);
+    } catch (const std::exception& e) {
+        // A pack removed in the moment between finding and reading it.
+        std::fprintf(stderr, "tokivu: %s\n", e.what());
+    }
 }
 
 void ClockWindow::ShowChanges(const ChangedRects& changed) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/seeded_random.h"
+#include "media/character_choice.h"
 #include "media/clock_assembly.h"
 #include "media/local_clock.h"
 #include "media/sound_backend.h"
@@ -63,6 +64,8 @@ public:
     // The clock and its pictures, for the commands that reach them from outside.
     Clock& Core() { return parts_.Core; }
     PictureStore& Pictures() { return parts_.Pictures; }
+    // Which character it shows: tokivu --pack, the P key and the settings choose it.
+    CharacterChoice& Character() { return character_; }
 
     static const QPolygon& Hexagon();
     // How long a panel click sounds before the ticking comes back.
@@ -94,6 +97,8 @@ private:
     StoredSettings SettingsNow() const;
     // Does what a command or a panel click leaves to the window.
     void Do(ClockControls::WindowTask task);
+    // The P key: the next character, from the next scene change on.
+    void ChooseNextCharacter();
     // Resizes the window to the zoom around its centre (see PlaceAroundCentre).
     void SetZoom(int zoom);
     // The user's change by `steps` (+1 larger): kept in the settings from now on.
@@ -121,6 +126,7 @@ private:
     SoundCues cues_;
     ClockAssembly parts_;
     ClockControls controls_;
+    CharacterChoice character_;
     std::unique_ptr<SettingsSession> settings_;
     // Made when first opened.
     std::unique_ptr<AlarmDialog> alarmDialog_;

@@ -23,6 +23,7 @@ enum class Command {
     ZoomOut,
     ClosePanel,  // as Escape closes any popup
     SetAlarm,    // opens the alarm dialog
+    NextCharacter,
 };
 
 // The command of a key, or None for a key the clock does not use.

@@ -41,7 +41,7 @@ scene_share() {
 # Whether share $1 is at least $2.
 at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= $2 else 1)"; }
 
-case_98_a_character_pack_is_listed_chosen_and_shown() {
+case_98_a_character_pack_is_listed_chosen_shown_and_kept() {
   use_own_packs good
   make_negative_pack night Night
   local listing share
@@ -73,7 +73,7 @@ case_98_a_character_pack_is_listed_chosen_and_shown() {
   grep -q "pack night (Night)" "$dir/out.log" || fail "the start did not say the pack: $(cat "$dir/out.log")" || return 1
   stop_clock
 
-  # A running clock: --pack, from the next scene change on.
+  # A running clock: --pack, then P, from the next scene change on, kept in the settings.
   start_clock pack-choice "$QUIET_SETTINGS"
   local reply
   reply=$("$CLOCK_DIR/tokivu" --pack night) || fail "--pack night failed" || return 1
@@ -82,12 +82,30 @@ case_98_a_character_pack_is_listed_chosen_and_shown() {
   share=$(scene_share night 2)
   note "--pack night, scene 2: $share of the window is the pack's"
   at_least "$share" 0.9 || fail "scene 2 is not the pack's" || return 1
-  "$CLOCK_DIR/tokivu" --pack builtin >/dev/null || fail "--pack builtin failed" || return 1
+  grep -qx 'pack=night' "$CLOCK_DIR/Tokivu.ini" || fail "the choice is not in the settings" || return 1
+
+  key p
   key Return
   share=$(scene_share builtin 3)
-  note "--pack builtin, scene 3: $share of the window is the built-in character's"
+  note "P, scene 3: $share of the window is the built-in character's"
+  at_least "$share" 0.9 || fail "P did not step to the built-in character" || return 1
+  grep -qx 'pack=builtin' "$CLOCK_DIR/Tokivu.ini" || fail "P's choice is not in the settings" || return 1
+  key p
+  stop_clock
+  grep -qx 'pack=night' "$CLOCK_DIR/Tokivu.ini" || fail "the second P's choice is not in the settings" || return 1
+
+  run_clock
+  share=$(scene_share night 1)
+  note "restarted: $share of scene 1 is the pack's"
+  at_least "$share" 0.9 || fail "the pack did not come back at the next start" || return 1
+
+  "$CLOCK_DIR/tokivu" --pack builtin >/dev/null || fail "--pack builtin failed" || return 1
+  key Return
+  share=$(scene_share builtin 2)
+  note "--pack builtin, scene 2: $share of the window is the built-in character's"
   at_least "$share" 0.9 || fail "--pack builtin did not return" || return 1
   stop_clock
+  grep -qx 'pack=builtin' "$CLOCK_DIR/Tokivu.ini" || fail "--pack builtin is not in the settings" || return 1
 }
 
 case_99_bad_packs_fall_back_piece_by_piece_and_are_named() {
