@@ -110,7 +110,7 @@ TEST_P(SoundCuesTest, StoppingTheAlarmResumesTheTickingOnlyWithSoundOn) {
 // the new one. Images of one byte stand for them here.
 TEST_P(SoundCuesTest, ACharactersSoundsTakeTheBuiltInOnesPlaces) {
     const auto image = [](char name) { return std::make_shared<const std::vector<uint8_t>>(1, name); };
-    CreateWindow();
+    StartTicking();
     Take();
     cues_.UseCharacterSounds({image('T'), image('C'), nullptr});
     std::vector<Request> expected;
