@@ -37,7 +37,7 @@ namespace {
 ClockWindow* windowToSaveAtExit = nullptr;
 
 void SavePlaceAtExit() {
-    if (windowToSaveAtExit) windowToSaveAtExit->KeepSettings();
+    if (windowToSaveAtExit) windowToSaveAtExit->KeepSettingsAtExit();
 }
 
 std::string ExecutableFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
@@ -183,6 +183,14 @@ void ClockWindow::KeepSettings() {
     // Not inside the click that caused it: the panel closes and the clock
     // ticks on while the box is open.
     if (const std::optional<std::string> failure = settings_->Keep(SettingsNow())) ShowErrorOver(*this, *failure);
+}
+
+void ClockWindow::KeepSettingsAtExit() {
+    if (!settings_) return;
+    // A move whose end was not seen yet (the button's release, the display
+    // gone) still counts: the display cannot be asked, the toolkit's place can.
+    if (pos() != settledPos_) SettlePlace();
+    settings_->Keep(SettingsNow());  // nothing can be shown on the way out
 }
 
 void ClockWindow::LoadSettings() {

@@ -55,6 +55,9 @@ public:
     // Saves the settings if they changed since the last save; a failure is
     // shown once, not at every change.
     void KeepSettings();
+    // The same when the program ends without returning from its event loop
+    // (the display's connection broke): a move not yet settled is kept too.
+    void KeepSettingsAtExit();
     // Stops ticking for good (the scripted run's last tick).
     void StopTicking() { tickTimer_.stop(); }
     // Opens the dialog that sets the alarm over the clock, or brings it to
