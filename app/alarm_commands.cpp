@@ -29,24 +29,27 @@ std::optional<int> ParseCountdown(const std::string& text) {
     return total;
 }
 
-void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock, std::function<void()> openDialog) {
+void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock, std::function<void()> openDialog,
+                           std::function<void()> keepAlarm) {
     commands.Register(CountdownCommand, [&clock](const std::vector<std::string>& arguments) {
         const std::optional<int> total = arguments.size() == 1 ? ParseCountdown(arguments[0]) : std::nullopt;
         if (!total) return ChannelReply::Failed("countdown takes M or M:SS, 1 s to 300 min");
         clock.Countdown().Arm(static_cast<int16_t>(*total / 60), static_cast<int8_t>(*total % 60));
         return ChannelReply::Done();
     });
-    commands.Register(AlarmCommand, [&clock](const std::vector<std::string>& arguments) {
+    commands.Register(AlarmCommand, [&clock, keepAlarm = std::move(keepAlarm)](const std::vector<std::string>& arguments) {
         if (arguments.size() > 1) return ChannelReply::Failed("alarm takes HH:MM, off, or nothing");
         if (arguments.empty()) return ChannelReply::Done(AlarmText(clock));
         if (arguments[0] == "off") {
             clock.Alarm().Clear();
+            keepAlarm();
             return ChannelReply::Done(AlarmText(clock));
         }
         const std::optional<HourMinute> time = ParseHourMinute(arguments[0]);
         if (!time)
             return ChannelReply::Failed("alarm takes HH:MM (24-hour) or off, not '" + arguments[0] + "'");
         clock.Alarm().Set(*time, clock.Time().Now());
+        keepAlarm();
         return ChannelReply::Done(AlarmText(clock));
     });
     commands.Register(StopAlarmCommand, [&clock](const std::vector<std::string>& arguments) {

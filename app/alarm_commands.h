@@ -21,7 +21,9 @@ inline constexpr int MaxCountdownSeconds = 300 * 60;
 // "M" or "M:SS" as seconds, 1 to MaxCountdownSeconds; nothing for any other text.
 std::optional<int> ParseCountdown(const std::string& text);
 
-// openDialog opens the alarm dialog over the clock (or brings it to the front).
-void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock, std::function<void()> openDialog);
+// openDialog opens the alarm dialog over the clock (or brings it to the front);
+// keepAlarm keeps a changed alarm in the settings before the sender hears back.
+void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock, std::function<void()> openDialog,
+                           std::function<void()> keepAlarm);
 
 }  // namespace tokivu

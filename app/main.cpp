@@ -91,7 +91,8 @@ int main(int argc, char* argv[]) {
     tokivu::ChannelCommands commands;
     tokivu::RegisterRaise(commands, window);
     tokivu::RegisterPackCommand(commands, character);
-    tokivu::RegisterAlarmCommands(commands, window.Core(), [&window] { window.OpenAlarmDialog(); });
+    tokivu::RegisterAlarmCommands(
+        commands, window.Core(), [&window] { window.OpenAlarmDialog(); }, [&window] { window.KeepSettings(); });
     tokivu::AlarmNotification notification(window.Core(), sound);
     // A first start with --countdown or --alarm takes it itself.
     if (startWith) {

@@ -279,8 +279,9 @@ void ClockWindow::ChangeZoomBy(int steps) {
 
 void ClockWindow::Tick() {
     if (parts_.Core.Tick() && !isVisible()) show();
-    // An alarm that rang is gone from the settings too.
-    KeepSettings();
+    // Of the settings only the alarm changes by itself: one that rang is gone
+    // from the file too. Compared alone, a tick copies nothing.
+    if (settings_ && parts_.Core.Alarm().Time() != settings_->Saved().Alarm) KeepSettings();
     emit Ticked();
 }
 

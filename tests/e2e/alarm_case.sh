@@ -125,6 +125,19 @@ alarm_stream_seen() {
   echo none
 }
 
+# The alarm's stream appears within $3 s, from half a second before the time
+# $2 to $4 s after it, and its tone is heard (recorded to $5.raw).
+expect_ringing() {
+  local what=$1 due=$2 wait=$3 late=$4 seen
+  seen=$(alarm_stream_seen "$wait")
+  note "$what: due at $due, ringing from $seen"
+  [ "$seen" != none ] || fail "$what did not ring"
+  python3 -c "import sys; sys.exit(0 if -0.5 <= $seen - $due <= $late else 1)" ||
+    fail "$what rang $(python3 -c "print(round($seen - $due, 2))") s from its time"
+  record_sink 1 "$E2E_TMP/$5.raw"
+  expect_tone "$E2E_TMP/$5.raw" 0.5 || fail "$what was not heard"
+}
+
 case_76_alarm_for_the_next_minute_rings_on_time_and_a_stopped_clock_at_once_after() {
   local quiet=$'[Tokivu]\nsound=0\nanaMode=0\ndigMode=0\n'
   start_clock alarm_paused "$quiet"
@@ -142,15 +155,8 @@ case_76_alarm_for_the_next_minute_rings_on_time_and_a_stopped_clock_at_once_afte
   # Kept in the settings until it rang, so that a restart keeps it.
   grep -qx "alarm=$hhmm" "$CLOCK_DIR/Tokivu.ini" || fail "the settings do not keep the alarm: $(cat "$CLOCK_DIR/Tokivu.ini")"
 
-  local seen
   python3 -c "import time; time.sleep(max(0.0, $due - 5 - time.time()))"
-  seen=$(alarm_stream_seen 15)
-  note "due at $due, ringing from $seen"
-  [ "$seen" != none ] || fail "the alarm did not ring at $hhmm"
-  python3 -c "import sys; sys.exit(0 if -0.5 <= $seen - $due <= 3 else 1)" ||
-    fail "the alarm rang $(python3 -c "print(round($seen - $due, 2))") s from its time"
-  record_sink 1 "$E2E_TMP/on_time.raw"
-  expect_tone "$E2E_TMP/on_time.raw" 0.5 || fail "the alarm was not heard"
+  expect_ringing "the alarm at $hhmm" "$due" 15 3 on_time
   for _ in $(seq 30); do grep -q "^alarm=" "$CLOCK_DIR/Tokivu.ini" || break; sleep 0.1; done
   ! grep -q "^alarm=" "$CLOCK_DIR/Tokivu.ini" || fail "the alarm that rang is still in the settings"
   "$CLOCK_DIR/tokivu" --stop-alarm
@@ -159,13 +165,7 @@ case_76_alarm_for_the_next_minute_rings_on_time_and_a_stopped_clock_at_once_afte
   local continued
   continued=$(date +%s.%N)
   kill -CONT "$paused_pid"
-  seen=$(alarm_stream_seen 10)
-  note "continued at $continued, ringing from $seen"
-  [ "$seen" != none ] || fail "the clock stopped past its alarm did not ring"
-  python3 -c "import sys; sys.exit(0 if $seen - $continued <= 2 else 1)" ||
-    fail "the continued clock rang $(python3 -c "print(round($seen - $continued, 2))") s after"
-  record_sink 1 "$E2E_TMP/continued.raw"
-  expect_tone "$E2E_TMP/continued.raw" 0.5 || fail "the continued clock's alarm was not heard"
+  expect_ringing "the clock continued past its alarm" "$continued" 10 2 continued
   "$paused_dir/tokivu" --stop-alarm
   CLOCK_DIR=$paused_dir CLOCK_PID=$paused_pid
   stop_clock

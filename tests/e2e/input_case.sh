@@ -115,7 +115,7 @@ move_then_lose_x() {
     fail "the place the move ended at was lost"
 }
 
-case_35_a_move_just_before_the_x_server_dies_is_saved() {
+case_104_a_move_just_before_the_x_server_dies_is_saved() {
   local status=0
   start_own_xvfb && start_own_openbox && move_then_lose_x lost_x_wm || status=1
   stop_own_display

@@ -41,6 +41,17 @@ scene_share() {
 # Whether share $1 is at least $2.
 at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= $2 else 1)"; }
 
+# Enter changes the scene: scene $2 shows the character $1 (chosen by $3),
+# and the settings keep the choice.
+next_scene_is() {
+  local character=$1 scene=$2 share
+  key Return
+  share=$(scene_share "$character" "$scene")
+  note "$3, scene $scene: $share of the window is $character's"
+  at_least "$share" 0.9 || fail "scene $scene is not $character's" || return 1
+  grep -qx "pack=$character" "$CLOCK_DIR/Tokivu.ini" || fail "$3's choice is not in the settings" || return 1
+}
+
 case_98_a_character_pack_is_listed_chosen_shown_and_kept() {
   use_own_packs good
   make_negative_pack night Night
@@ -78,18 +89,9 @@ case_98_a_character_pack_is_listed_chosen_shown_and_kept() {
   local reply
   reply=$("$CLOCK_DIR/tokivu" --pack night) || fail "--pack night failed" || return 1
   note "$reply"
-  key Return
-  share=$(scene_share night 2)
-  note "--pack night, scene 2: $share of the window is the pack's"
-  at_least "$share" 0.9 || fail "scene 2 is not the pack's" || return 1
-  grep -qx 'pack=night' "$CLOCK_DIR/Tokivu.ini" || fail "the choice is not in the settings" || return 1
-
+  next_scene_is night 2 "--pack night" || return 1
   key p
-  key Return
-  share=$(scene_share builtin 3)
-  note "P, scene 3: $share of the window is the built-in character's"
-  at_least "$share" 0.9 || fail "P did not step to the built-in character" || return 1
-  grep -qx 'pack=builtin' "$CLOCK_DIR/Tokivu.ini" || fail "P's choice is not in the settings" || return 1
+  next_scene_is builtin 3 "P" || return 1
   key p
   stop_clock
   grep -qx 'pack=night' "$CLOCK_DIR/Tokivu.ini" || fail "the second P's choice is not in the settings" || return 1

@@ -206,7 +206,7 @@ case_63_sound_alarm_loops_the_users_file() {
   grep -q 'media.role = "alarm"' <<<"$inputs" || fail "the alarm's stream is not an alarm: $inputs"
 }
 
-case_63_sound_alarm_files_of_24_bits_and_float_are_heard() {
+case_100_sound_alarm_files_of_24_bits_and_float_are_heard() {
   start_clock alarm_formats "$SOUND_ON_SETTINGS"
   ring_with_file tone24 "$E2E_TMP/alarm_24.raw"
   expect_seamless_tone "$E2E_TMP/alarm_24.raw" || fail "the 24-bit file was not heard"

@@ -3,7 +3,7 @@
 # design, so neither is checked under it.
 
 # On Wayland a client is not told where its window is: the saved place stays.
-case_96_a_pure_wayland_session_keeps_the_saved_place() {
+case_101_a_pure_wayland_session_keeps_the_saved_place() {
   local socket="tokivu-e2e-headless-$$" group i
   setsid weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$E2E_TMP/weston-headless.log" 2>&1 &
   group=$!

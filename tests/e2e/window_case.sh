@@ -119,7 +119,7 @@ WINDOW_MANAGER_CASES+=(case_21_a_tap_and_a_flick_are_no_moves)
 
 # A left tap the clock handles only after its release (the clock held up by a
 # busy machine): the window stays put instead of following the pointer.
-case_21_a_tap_handled_after_its_release_moves_nothing() {
+case_102_a_tap_handled_after_its_release_moves_nothing() {
   start_clock late_tap "$QUIET_SETTINGS"
   local x0 y0 x1 y1 i
   read -r x0 y0 < <(window_pos)

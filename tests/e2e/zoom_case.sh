@@ -149,7 +149,7 @@ case_84_first_start_at_192_dpi_is_zoom_two() {
 
 # Qt alone would draw the frame 1.5 times as large, its pixels unevenly one
 # or two screen pixels wide.
-case_85_qt_scaling_by_a_fraction_is_not_applied() {
+case_103_qt_scaling_by_a_fraction_is_not_applied() {
   "$TOKIVU_FRAME" --scene 1 --ana 0 --dig 0 --out "$E2E_TMP/still.png" 2>/dev/null
   QT_SCALE_FACTOR=1.5 start_clock scaled "${STILL_SETTINGS}zoom=2"$'\n'
   [ "$(window_size)" = "378 326" ] || fail "with QT_SCALE_FACTOR=1.5 the window is $(window_size)"
