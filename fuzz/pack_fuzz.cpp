@@ -26,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (CheckPictureHeader(bytes, expected).empty() && bytes.size() < PictureHeaderBytes - 8)
             __builtin_trap();
 
+    // A PNG whose chunks all fit ends in an end chunk that lies in the file.
+    if (CheckPngChunks(bytes).empty() && bytes.find("IEND") == std::string::npos)
+        __builtin_trap();
+
     // Whatever the text, the layout is one the clock can draw: every scene's
     // home inside its picture, every face frame inside the scene, every eye
     // and mouth inside its frame; names fit on a line.

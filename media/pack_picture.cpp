@@ -17,9 +17,14 @@ QImage DecodePackPicture(const std::string& path, PictureSize size, std::string&
     }
     problem = CheckPictureHeader(file.bytes, size);
     if (!problem.empty()) return {};
+    const bool png = !file.bytes.starts_with("BM");
+    if (const std::string cut = png ? CheckPngChunks(file.bytes) : std::string(); !cut.empty()) {
+        problem = "cannot be decoded (" + cut + ")";
+        return {};
+    }
     QByteArray bytes = QByteArray::fromRawData(file.bytes.data(), static_cast<qsizetype>(file.bytes.size()));
     QBuffer buffer(&bytes);
-    QImageReader reader(&buffer, file.bytes.starts_with("BM") ? "bmp" : "png");
+    QImageReader reader(&buffer, png ? "png" : "bmp");
     QImage picture = reader.read();
     if (picture.isNull() || picture.width() != size.Width || picture.height() != size.Height) {
         problem = "cannot be decoded (" + reader.errorString().toStdString() + ")";

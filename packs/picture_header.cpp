@@ -93,4 +93,17 @@ std::string CheckPictureHeader(std::string_view bytes, PictureSize expected) {
            std::to_string(expected.Width) + " × " + std::to_string(expected.Height);
 }
 
+std::string CheckPngChunks(std::string_view file) {
+    // Each chunk: its data's length, its type, the data and a checksum.
+    constexpr size_t lengthAndType = 8, checksum = 4;
+    size_t at = PngSignature.size();
+    while (file.size() >= at && file.size() - at >= lengthAndType) {
+        const uint64_t end = uint64_t{at} + lengthAndType + BigEndian32(file, at) + checksum;
+        if (end > file.size()) break;
+        if (file.substr(at + 4, 4) == "IEND") return {};
+        at = static_cast<size_t>(end);
+    }
+    return "cut short";
+}
+
 }  // namespace tokivu

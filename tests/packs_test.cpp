@@ -75,6 +75,27 @@ TEST(PictureHeader, SizesAndKinds) {
     for (const Case& c : cases) EXPECT_EQ(CheckPictureHeader(c.Bytes, scene), c.Why) << c.What;
 }
 
+TEST(PictureHeader, APngIsWholeOnlyUpToItsEndChunk) {
+    const std::string data = BigEndian(5) + "IDAT" + "pixel" + BigEndian(0);
+    const std::string end = BigEndian(0) + "IEND" + BigEndian(0xae426082);
+    const std::string whole = PngHeader(640, 480) + data + end;
+    struct Case {
+        const char* What;
+        std::string File;
+        std::string Why;
+    };
+    const Case cases[] = {
+        {"whole", whole, ""},
+        {"with bytes after its end", whole + "trailing", ""},
+        {"cut in its end chunk", whole.substr(0, whole.size() - 1), "cut short"},
+        {"cut in a data chunk", PngHeader(640, 480) + data.substr(0, 10), "cut short"},
+        {"without an end chunk", PngHeader(640, 480) + data, "cut short"},
+        {"a chunk claiming 4 GiB", PngHeader(640, 480) + BigEndian(0xffffffff) + "IDAT" + end, "cut short"},
+        {"the signature alone", whole.substr(0, 8), "cut short"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CheckPngChunks(c.File), c.Why) << c.What;
+}
+
 TEST(PackId, LettersDigitsDashAndUnderscore) {
     for (const char* id : {"a", "Sakura_2", "night-mode", "0"}) EXPECT_TRUE(IsPackId(id)) << id;
     for (const char* id :
