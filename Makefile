@@ -40,6 +40,7 @@ bench: build
 	@bash bench/window_usage.sh $(BUILD)/tokivu 20
 	@bash bench/window_usage.sh $(BUILD)/tokivu 20 color=3
 	@bash bench/window_usage.sh $(BUILD)/tokivu 20 zoom=2
+	@bash bench/window_usage.sh $(BUILD)/tokivu 20 pack=truecolour
 	@bash bench/sound_usage.sh $(BUILD)/tokivu
 	@bash bench/alarm_file_usage.sh $(BUILD)/bench/tokivu-alarm-bench
 

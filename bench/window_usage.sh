@@ -6,7 +6,8 @@
 #   2. oneko alone: its CPU and the X server's (pointer moves included);
 #   3. both at once: the two side by side under the same load.
 # Usage: bench/window_usage.sh path/to/tokivu [seconds, default 20] [settings lines]
-# e.g. "color=3" for a fixed colour instead of the default wandering one.
+# e.g. "color=3" for a fixed colour instead of the default wandering one, or
+# "pack=truecolour" for the built-in pictures as a pack of truecolour PNGs.
 set -euo pipefail
 tokivu=$(realpath "$1")
 seconds=${2:-20}
@@ -28,6 +29,14 @@ measure() {
   echo "${out[@]}"
 }
 status() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
+
+# The built-in character exported as a pack, its pictures made truecolour.
+make_truecolour_pack() {
+  export XDG_DATA_HOME=$tmp/data
+  local pack=$XDG_DATA_HOME/tokivu/packs/truecolour picture
+  "$tokivu" --export-pack "$pack" >/dev/null
+  for picture in "$pack"/*.png; do convert "$picture" "PNG24:$picture"; done
+}
 
 start_clock() {
   cp "$tokivu" "$tmp/tokivu"
@@ -54,6 +63,7 @@ start_cat() {
 }
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
+[[ "$extra_settings" != *pack=truecolour* ]] || make_truecolour_pack
 echo "Window cost over ${seconds} s per round, after 3 s of start-up ($(nproc) cores)${extra_settings:+, settings: $extra_settings}:"
 start_clock
 sleep 3
