@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (CheckPictureHeader(bytes, expected).empty() && bytes.size() < PictureHeaderBytes - 8)
             __builtin_trap();
 
-    // A PNG whose chunks all fit ends in an end chunk that lies in the file.
-    if (CheckPngChunks(bytes).empty() && bytes.find("IEND") == std::string::npos)
+    // What is kept of a PNG is no larger than the file and ends in its end chunk.
+    const std::string kept = PngPixelChunks(bytes);
+    if (!kept.empty() && (kept.size() > bytes.size() || kept.compare(kept.size() - 8, 4, "IEND") != 0))
         __builtin_trap();
 
     // Whatever the text, the layout is one the clock can draw: every scene's

@@ -18,11 +18,13 @@ QImage DecodePackPicture(const std::string& path, PictureSize size, std::string&
     problem = CheckPictureHeader(file.bytes, size);
     if (!problem.empty()) return {};
     const bool png = !file.bytes.starts_with("BM");
-    if (const std::string cut = png ? CheckPngChunks(file.bytes) : std::string(); !cut.empty()) {
-        problem = "cannot be decoded (" + cut + ")";
+    const std::string pixelChunks = png ? PngPixelChunks(file.bytes) : std::string();
+    if (png && pixelChunks.empty()) {
+        problem = "cannot be decoded (cut short)";
         return {};
     }
-    QByteArray bytes = QByteArray::fromRawData(file.bytes.data(), static_cast<qsizetype>(file.bytes.size()));
+    const std::string& decoded = png ? pixelChunks : file.bytes;
+    QByteArray bytes = QByteArray::fromRawData(decoded.data(), static_cast<qsizetype>(decoded.size()));
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, png ? "png" : "bmp");
     QImage picture = reader.read();

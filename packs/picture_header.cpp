@@ -93,17 +93,24 @@ std::string CheckPictureHeader(std::string_view bytes, PictureSize expected) {
            std::to_string(expected.Width) + " × " + std::to_string(expected.Height);
 }
 
-std::string CheckPngChunks(std::string_view file) {
+std::string PngPixelChunks(std::string_view file) {
     // Each chunk: its data's length, its type, the data and a checksum.
     constexpr size_t lengthAndType = 8, checksum = 4;
+    constexpr std::string_view pixelChunks[] = {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"};
+    if (file.substr(0, PngSignature.size()) != PngSignature) return {};
+    std::string kept(PngSignature);
     size_t at = PngSignature.size();
-    while (file.size() >= at && file.size() - at >= lengthAndType) {
+    while (file.size() - at >= lengthAndType) {
         const uint64_t end = uint64_t{at} + lengthAndType + BigEndian32(file, at) + checksum;
         if (end > file.size()) break;
-        if (file.substr(at + 4, 4) == "IEND") return {};
+        const std::string_view type = file.substr(at + 4, 4);
+        const std::string_view chunk = file.substr(at, static_cast<size_t>(end) - at);
+        for (std::string_view pixels : pixelChunks)
+            if (type == pixels) kept += chunk;
+        if (type == "IEND") return kept;
         at = static_cast<size_t>(end);
     }
-    return "cut short";
+    return {};
 }
 
 }  // namespace tokivu

@@ -15,10 +15,12 @@ inline constexpr size_t PictureHeaderBytes = 32;
 // ("640 × 400, must be 640 × 480"; "not a PNG or BMP picture").
 std::string CheckPictureHeader(std::string_view bytes, PictureSize expected);
 
-// Walks a whole PNG file's chunks up to its end chunk: returns an empty text
-// when every chunk lies inside the file, else "cut short". A file cut short
-// is named here and never decoded: the PNG library would also write its own
-// line to stderr.
-std::string CheckPngChunks(std::string_view file);
+// A whole PNG file reduced to the chunks that make its pixels (its header,
+// palette, transparency, image data and end), or an empty text when a chunk
+// lies past the file's end or the end chunk is missing. Text, colour profiles
+// and the other extras may be compressed a thousand times over: dropped, they
+// are never unpacked. A file cut short is never decoded either, as the PNG
+// library would also write a line of its own to stderr.
+std::string PngPixelChunks(std::string_view file);
 
 }  // namespace tokivu

@@ -75,25 +75,34 @@ TEST(PictureHeader, SizesAndKinds) {
     for (const Case& c : cases) EXPECT_EQ(CheckPictureHeader(c.Bytes, scene), c.Why) << c.What;
 }
 
-TEST(PictureHeader, APngIsWholeOnlyUpToItsEndChunk) {
-    const std::string data = BigEndian(5) + "IDAT" + "pixel" + BigEndian(0);
-    const std::string end = BigEndian(0) + "IEND" + BigEndian(0xae426082);
-    const std::string whole = PngHeader(640, 480) + data + end;
+TEST(PictureHeader, APngKeepsTheChunksOfItsPixelsUpToItsEndChunk) {
+    const auto chunk = [](const std::string& type, const std::string& data) {
+        return BigEndian(static_cast<uint32_t>(data.size())) + type + data + BigEndian(0);
+    };
+    const std::string header = PngHeader(640, 480, 8, 3);
+    const std::string pixels = chunk("PLTE", "rgb") + chunk("tRNS", "a") + chunk("IDAT", "pixel");
+    const std::string end = chunk("IEND", "");
+    const std::string whole = header + pixels + end;
+    // A zTXt chunk that may unpack to megabytes, a colour profile, a plain text.
+    const std::string extras = chunk("zTXt", std::string("Comment\0\0\x78\xda", 11)) +
+                               chunk("iCCP", "profile") + chunk("tEXt", "Author");
     struct Case {
         const char* What;
         std::string File;
-        std::string Why;
+        std::string Kept;  // empty: refused as cut short
     };
     const Case cases[] = {
-        {"whole", whole, ""},
-        {"with bytes after its end", whole + "trailing", ""},
-        {"cut in its end chunk", whole.substr(0, whole.size() - 1), "cut short"},
-        {"cut in a data chunk", PngHeader(640, 480) + data.substr(0, 10), "cut short"},
-        {"without an end chunk", PngHeader(640, 480) + data, "cut short"},
-        {"a chunk claiming 4 GiB", PngHeader(640, 480) + BigEndian(0xffffffff) + "IDAT" + end, "cut short"},
-        {"the signature alone", whole.substr(0, 8), "cut short"},
+        {"only the chunks of its pixels", whole, whole},
+        {"extras among them", header + extras + pixels + extras + end, whole},
+        {"bytes after its end", whole + "trailing", whole},
+        {"cut in its end chunk", whole.substr(0, whole.size() - 1), ""},
+        {"cut in a data chunk", header + pixels.substr(0, 10), ""},
+        {"without an end chunk", header + pixels, ""},
+        {"a chunk claiming 4 GiB", header + BigEndian(0xffffffff) + "IDAT" + end, ""},
+        {"the signature alone", header.substr(0, 8), ""},
+        {"not a PNG", BmpHeader(640, 480), ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(CheckPngChunks(c.File), c.Why) << c.What;
+    for (const Case& c : cases) EXPECT_EQ(PngPixelChunks(c.File), c.Kept) << c.What;
 }
 
 TEST(PackId, LettersDigitsDashAndUnderscore) {
