@@ -160,6 +160,17 @@ TEST_F(Controls, PanelZonesAndTheirSounds) {
     }
 }
 
+TEST_F(Controls, AnAlarmThatBeginsDuringTheClickPauseKeepsRingingAfterIt) {
+    rig.Core.Countdown().RunFrom(0, 0, 20);
+    EXPECT_EQ(Click(110, 112), Task::PauseForClick);
+    rig.Core.Countdown().CountSecond(21);
+    ASSERT_TRUE(rig.Core.Bell().Ringing());
+    backend.Requests.clear();
+    controls.ClickPauseOver();
+    EXPECT_FALSE(rig.Core.PanelShown());
+    EXPECT_TRUE(backend.Requests.empty()) << "the ticking replaced the alarm's sound";
+}
+
 TEST_F(Controls, BesideTheZonesThePanelClosesSilentlyAndAnyClickStopsTheAlarm) {
     backend.Requests.clear();
     EXPECT_EQ(Click(2, 2), Task::None);

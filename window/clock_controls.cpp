@@ -85,7 +85,8 @@ WindowTask ClockControls::PanelClicked(int x, int y) {
 
 void ClockControls::ClickPauseOver() {
     clock_.SetPanelShown(false);
-    sound_.PlayTicking();
+    // An alarm that began to ring during the pause keeps its sound.
+    if (!clock_.Bell().Ringing()) sound_.PlayTicking();
 }
 
 }  // namespace tokivu
