@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/alarm_commands.h"
@@ -186,7 +187,7 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     parser.addOption(listPacks);
     const QCommandLineOption exportPack(
         QStringLiteral("export-pack"),
-        QStringLiteral("Writes the built-in character into the folder as a pack to start one from: PNG "
+        QStringLiteral("Writes the built-in character into a new or empty folder as a pack to start one from: PNG "
                        "pictures, WAVE sounds and a pack.ini with every default. Then exits."),
         QStringLiteral("DIR"));
     parser.addOption(exportPack);
@@ -218,6 +219,17 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     if (parser.isSet(version)) {
         PrintOut(QStringLiteral("tokivu %1\n").arg(QCoreApplication::applicationVersion()));
         return 0;
+    }
+    // One thing at a time: a second would be dropped without a word.
+    QStringList given;
+    for (const QCommandLineOption* option :
+         {&autostart, &listPacks, &exportPack, &pack, &countdown, &alarm, &stopAlarm, &alarmDialog})
+        if (parser.isSet(*option)) given.append(option->names().constLast());
+    if (given.size() > 1) {
+        const QStringList typed = parser.optionNames();
+        std::sort(given.begin(), given.end(),
+                  [&](const QString& a, const QString& b) { return typed.indexOf(a) < typed.indexOf(b); });
+        return RefuseArguments("'--" + given[1] + "' cannot be given with --" + given[0] + ": one at a time");
     }
     if (parser.isSet(autostart)) {
         const QString value = parser.value(autostart);

@@ -71,8 +71,9 @@ int ListPacks() {
 
 int ExportPack(const QString& folder) {
     const QDir dir(folder);
-    if (QFileInfo::exists(dir.filePath(QStringLiteral("pack.ini")))) {
-        PrintError(folder + " already holds a pack.ini: nothing written");
+    // An artist's pictures may be there without a pack.ini yet: never written over.
+    if (dir.exists() && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        PrintError(folder + " is not empty: nothing written; export into a new or empty folder");
         return ExitFailure;
     }
     if (!QDir().mkpath(dir.absolutePath())) {

@@ -83,12 +83,27 @@ XDG_CONFIG_HOME="$TMP/cfg" "${as_user[@]}" "$BIN/tokivu" --autostart on >/dev/nu
 [ -f "$TMP/cfg/autostart/io.github.tokivu.Clock.desktop" ] || fail "--autostart on ignored XDG_CONFIG_HOME"
 rm -rf "$TMP/cfg/autostart" "$HOME/.config"
 
+# --export-pack writes a pack into a new folder, and nothing into one that
+# holds anything: an artist's pictures may be there before any pack.ini.
+mkdir -p "$TMP/export/artist"
+echo drawn >"$TMP/export/artist/X1.png"
+[ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$TMP/export"
+tokivu --export-pack "$TMP/export/mine" >/dev/null || fail "--export-pack into a new folder did not exit 0"
+[ -f "$TMP/export/mine/X1.png" ] && [ -f "$TMP/export/mine/pack.ini" ] || fail "--export-pack wrote no pack"
+status=0
+tokivu --export-pack "$TMP/export/artist" >/dev/null 2>"$TMP/err" || status=$?
+[ "$status" -eq 1 ] && grep -q "not empty: nothing written" "$TMP/err" ||
+  fail "--export-pack into a folder with a picture exited $status: $(cat "$TMP/err")"
+[ "$(cat "$TMP/export/artist/X1.png")" = drawn ] && [ ! -e "$TMP/export/artist/pack.ini" ] ||
+  fail "--export-pack wrote into a folder that held a picture"
+
 # What it refuses: one line naming it as typed and the usual pointer to the
 # help, status 2, nothing written.
 for args in "--frobnicate" "-frobnicate" "--frobnicate=1" "--autostart maybe" "--autostart" "stray" \
   "--autostart on --frobnicate" "--countdown" "--countdown 0" "--countdown 0:60" "--countdown 300:01" \
   "--countdown 1:5" "--countdown -1" "--alarm 24:00" "--alarm 7" "--alarm 07:30pm" "--alarm of" \
-  "--stop-alarm now" "--countdown 5 stray"; do
+  "--stop-alarm now" "--countdown 5 stray" "--countdown 5 --stop-alarm" "--alarm 07:30 --alarm-dialog" \
+  "--pack builtin --alarm" "--export-pack $TMP/export --list-packs"; do
   set +e
   # shellcheck disable=SC2086
   tokivu $args >"$TMP/out" 2>"$TMP/err"
