@@ -7,6 +7,7 @@
 #include "core/clock_constants.h"
 #include "packs/pack_ini.h"
 #include "packs/picture_header.h"
+#include "packs/printable_text.h"
 
 using namespace tokivu;
 
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PackDescription pack = ParsePackIni(bytes);
     for (const std::string* text : {&pack.Name, &pack.Author, &pack.License}) {
         if (text->size() > MaxPackTextBytes) __builtin_trap();
-        for (char c : *text)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) __builtin_trap();
+        // Valid UTF-8 without controls: printing it again changes nothing.
+        if (PrintableText(*text) != *text) __builtin_trap();
     }
     for (int scene = 1; scene <= SceneCount; ++scene) {
         const SceneRow& row = pack.Layout.Scenes[scene];

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "packs/pack_id.h"
+#include "packs/printable_text.h"
 
 namespace tokivu {
 
@@ -69,7 +70,7 @@ PackSearch FindPacks(const std::vector<std::string>& folders) {
             const std::string name = entry->d_name;
             if (name.starts_with('.') || !IsFolder(folder + "/" + name)) continue;
             if (!IsPackId(name)) {
-                search.Problems.push_back(folder + "/" + name +
+                search.Problems.push_back(folder + "/" + PrintableText(name) +
                                           ": not a pack id (1 to 64 letters, digits, '-' and '_')");
                 continue;
             }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/clock_constants.h"
+#include "packs/printable_text.h"
 #include "settings/ini_file.h"
 #include "settings/ini_number.h"
 
@@ -29,22 +30,6 @@ std::optional<std::array<int32_t, Count>> ParseNumbers(std::string_view text) {
     return numbers;
 }
 
-std::string PrintableText(std::string_view value) {
-    std::string text;
-    for (char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) continue;
-        text += c;
-    }
-    if (text.size() > MaxPackTextBytes) {
-        size_t end = MaxPackTextBytes;
-        // Not in the middle of a UTF-8 sequence.
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
-        text.resize(end);
-    }
-    return text;
-}
-
 bool Inside(const Rect& inner, const Rect& outer) {
     return inner.Left < inner.Right && inner.Top < inner.Bottom && inner.Left >= outer.Left &&
            inner.Top >= outer.Top && inner.Right <= outer.Right && inner.Bottom <= outer.Bottom;
@@ -68,7 +53,7 @@ std::optional<FeatureRow> ReadPose(const IniText& ini, int set, std::vector<std:
     };
     if (values[0]) {
         const auto xy = ParseNumbers<2>(*values[0]);
-        if (!xy) return refuse(Keys[0], "'" + PrintableText(*values[0]) + "' is not X, Y");
+        if (!xy) return refuse(Keys[0], "'" + PrintableText(*values[0], MaxPackTextBytes) + "' is not X, Y");
         row.OriginX = static_cast<int16_t>((*xy)[0]);
         row.OriginY = static_cast<int16_t>((*xy)[1]);
     }
@@ -78,7 +63,7 @@ std::optional<FeatureRow> ReadPose(const IniText& ini, int set, std::vector<std:
         const auto ltrb = ParseNumbers<4>(*values[i + 1]);
         if (!ltrb)
             return refuse(Keys[i + 1],
-                          "'" + PrintableText(*values[i + 1]) + "' is not left, top, right, bottom");
+                          "'" + PrintableText(*values[i + 1], MaxPackTextBytes) + "' is not left, top, right, bottom");
         *rects[i] = {(*ltrb)[0], (*ltrb)[1], (*ltrb)[2], (*ltrb)[3]};
     }
     const PictureSize size = FaceFrameSizeTable[set];
@@ -109,7 +94,7 @@ SceneRow ReadScene(const IniText& ini, int scene, std::vector<std::string>& prob
         if (pose && *pose >= 1 && *pose <= SpriteSetCount)
             row.SpriteSet = static_cast<int16_t>(*pose);
         else
-            refuse(Keys[0], "'" + PrintableText(*values[0]) + "' is not a pose 1 to 7");
+            refuse(Keys[0], "'" + PrintableText(*values[0], MaxPackTextBytes) + "' is not a pose 1 to 7");
     }
     if (values[1]) {
         constexpr int MaxX = ScenePictureWidth - ClockWidth;
@@ -119,7 +104,7 @@ SceneRow ReadScene(const IniText& ini, int scene, std::vector<std::string>& prob
             row.HomeX = static_cast<int16_t>((*xy)[0]);
             row.HomeY = static_cast<int16_t>((*xy)[1]);
         } else {
-            refuse(Keys[1], "'" + PrintableText(*values[1]) + "' is not X, Y from 0,0 to " +
+            refuse(Keys[1], "'" + PrintableText(*values[1], MaxPackTextBytes) + "' is not X, Y from 0,0 to " +
                                 std::to_string(MaxX) + "," + std::to_string(MaxY));
         }
     }
@@ -134,9 +119,9 @@ PackDescription ParsePackIni(std::string text) {
     const auto about = ini.Values(PackSection, PackKeys);
     if (!about[0] && !about[1] && !about[2])
         pack.Problems.push_back("pack.ini: no name, author or license in [Pack]");
-    if (about[0]) pack.Name = PrintableText(*about[0]);
-    if (about[1]) pack.Author = PrintableText(*about[1]);
-    if (about[2]) pack.License = PrintableText(*about[2]);
+    if (about[0]) pack.Name = PrintableText(*about[0], MaxPackTextBytes);
+    if (about[1]) pack.Author = PrintableText(*about[1], MaxPackTextBytes);
+    if (about[2]) pack.License = PrintableText(*about[2], MaxPackTextBytes);
     for (int set = 1; set <= SpriteSetCount; ++set)
         if (const std::optional<FeatureRow> row = ReadPose(ini, set, pack.Problems))
             pack.Layout.SpriteSets[set] = *row;

@@ -13,6 +13,7 @@
 #include "packs/pack_ini.h"
 #include "packs/pack_reader.h"
 #include "packs/picture_header.h"
+#include "packs/printable_text.h"
 
 namespace tokivu {
 namespace {
@@ -189,6 +190,25 @@ TEST(PackIni, TheWrittenFileReadsBackAsIsAndChangesNothing) {
     }
 }
 
+TEST(PrintableText, NoControlsAndOnlyValidUtf8) {
+    const struct {
+        const char* What;
+        std::string Text;
+        std::string Printable;
+    } cases[] = {
+        {"plain", "Sakura, by Mio (CC BY 4.0)", "Sakura, by Mio (CC BY 4.0)"},
+        {"letters of other scripts", "Café 桜 🌸", "Café 桜 🌸"},
+        {"C0 controls and DEL", "A\x1b]2;owned\x07\tB\x7f", "A]2;ownedB"},
+        {"C1 controls in UTF-8 (CSI)", "A\xc2\x9b" "2J", "A2J"},
+        {"bytes of no UTF-8", "A\xff\xfe" "B", "A??B"},
+        {"an overlong slash", "\xc0\xaf", "??"},
+        {"a surrogate", "\xed\xa0\x80", "???"},
+        {"a sequence cut short", "A\xe6\xa1", "A??"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintableText(c.Text), c.Printable) << c.What;
+    EXPECT_EQ(PrintableText("aé€", 4), "aé");
+}
+
 TEST(PackIni, LongNamesAreCutAtACharacter) {
     const PackDescription pack = ParsePackIni("[Pack]\nname=" + std::string(199, 'a') + "é and more\n");
     EXPECT_EQ(pack.Name, std::string(199, 'a'));
@@ -319,7 +339,8 @@ TEST_F(PackFolder, FoundInIdOrderTheFirstFolderWinning) {
     const std::string second = Outside() + "/second";
     for (const char* id : {"b", "a", "p"}) fs::create_directories(second + "/" + id);
     fs::create_directories(packs_ + "/Z-last");
-    fs::create_directories(packs_ + "/not a pack");
+    // A name that would set the terminal's title when printed.
+    fs::create_directories(packs_ + "/not a pack\x1b]2;owned\x07");
     fs::create_directories(packs_ + "/.hidden");
     Write("loose-file", "");
     const PackSearch search = FindPacks({packs_, second, Outside() + "/missing"});
@@ -329,7 +350,7 @@ TEST_F(PackFolder, FoundInIdOrderTheFirstFolderWinning) {
     EXPECT_EQ(order, "Z-last@1 a@2 b@2 p@1 ");
     ASSERT_EQ(search.Problems.size(), 1u);
     EXPECT_EQ(search.Problems[0],
-              packs_ + "/not a pack: not a pack id (1 to 64 letters, digits, '-' and '_')");
+              packs_ + "/not a pack]2;owned: not a pack id (1 to 64 letters, digits, '-' and '_')");
     EXPECT_EQ(FindPack({packs_, second}, "a")->PacksFolder, second);
     EXPECT_FALSE(FindPack({packs_, second}, "../packs/p"));
     EXPECT_FALSE(FindPack({packs_, second}, "c"));
