@@ -4,13 +4,25 @@
 
 # The scene the window shows, as "x share" of the best view of the picture at y 210.
 scene_view() { python3 "$E2E_DIR/img.py" find-view "$1" "$2" "$3" "$RESOURCES/X$4.bmp" 210 130 360; }
+# Scene $3's view at the window's place $1,$2: the best share of up to five
+# looks, since a blink or a word of her mouth changes the face in one of them.
+look_for_scene() {
+  local x share best_x=0 best=0
+  for _ in 1 2 3 4 5; do
+    screenshot "$E2E_TMP/look.png"
+    read -r x share < <(scene_view "$E2E_TMP/look.png" "$1" "$2" "$3")
+    if python3 -c "import sys; sys.exit(0 if $share > $best else 1)"; then best=$share best_x=$x; fi
+    share_at_least "$share" 0.99 && break
+    sleep 0.3
+  done
+  echo "$best_x $best"
+}
 
 case_31_ctrl_break_steps_back_like_backspace() {
   start_clock ctrl_break "$QUIET_SETTINGS"
   read -r wx wy < <(window_pos)
   key ctrl+Break
-  screenshot "$E2E_TMP/break.png"
-  read -r x share < <(scene_view "$E2E_TMP/break.png" "$wx" "$wy" 16)
+  read -r x share < <(look_for_scene "$wx" "$wy" 16)
   note "after Ctrl+Break: scene 16 at x $x, $share equal"
   share_at_least "$share" 0.99 || fail "Ctrl+Break did not step back to scene 16"
   stop_clock

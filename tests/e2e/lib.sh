@@ -113,7 +113,10 @@ start_compositor_on_display() {
         >"$E2E_TMP/kwin.log" 2>&1 &
       ;;
     weston)
-      setsid weston --backend=x11-backend.so --xwayland --socket="$socket" --width=1024 --height=768 \
+      # A little smaller than the screen: weston's X11 back end follows the
+      # pointer only from the moment it enters its window, which the pointer
+      # then can (below).
+      setsid weston --backend=x11-backend.so --xwayland --socket="$socket" --width=1000 --height=740 \
         --idle-time=0 >"$E2E_TMP/weston.log" 2>&1 &
       ;;
   esac
@@ -133,6 +136,11 @@ start_compositor_on_display() {
   export DISPLAY=$display XAUTHORITY=$auth
   [ -n "$auth" ] || unset XAUTHORITY
   xdpyinfo >/dev/null 2>&1 || fail "the XWayland of $name did not start" || return 1
+  if [ "$name" = weston ]; then
+    on_screen xdotool mousemove 1020 760
+    sleep 0.2
+    on_screen xdotool mousemove 500 370
+  fi
   note "$name: the clock's display $DISPLAY, shown on $SCREEN_DISPLAY"
   # Whatever the compositor draws where no window is, once it has settled.
   sleep 1

@@ -94,8 +94,7 @@ case_21_a_tap_and_a_flick_are_no_moves() {
     sleep 0.6
     read -r x1 y1 < <(window_pos)
     [ "$x1,$y1" = "$x0,$y0" ] || fail "the window followed the pointer after tap $round: at $x1,$y1"
-    screenshot "$E2E_TMP/tap.png"
-    read -r x share < <(scene_view "$E2E_TMP/tap.png" "$x0" "$y0" "$scene")
+    read -r x share < <(look_for_scene "$x0" "$y0" "$scene")
     share_at_least "$share" 0.99 || fail "the key after tap $round did not reach the clock (scene $scene: $share)"
   done
 
