@@ -37,21 +37,22 @@ void RegisterAlarmCommands(ChannelCommands& commands, Clock& clock, std::functio
         clock.Countdown().Arm(static_cast<int16_t>(*total / 60), static_cast<int8_t>(*total % 60));
         return ChannelReply::Done();
     });
-    commands.Register(AlarmCommand, [&clock, keepAlarm = std::move(keepAlarm)](const std::vector<std::string>& arguments) {
-        if (arguments.size() > 1) return ChannelReply::Failed("alarm takes HH:MM, off, or nothing");
-        if (arguments.empty()) return ChannelReply::Done(AlarmText(clock));
-        if (arguments[0] == "off") {
-            clock.Alarm().Clear();
+    commands.Register(
+        AlarmCommand, [&clock, keepAlarm = std::move(keepAlarm)](const std::vector<std::string>& arguments) {
+            if (arguments.size() > 1) return ChannelReply::Failed("alarm takes HH:MM, off, or nothing");
+            if (arguments.empty()) return ChannelReply::Done(AlarmText(clock));
+            if (arguments[0] == "off") {
+                clock.Alarm().Clear();
+                keepAlarm();
+                return ChannelReply::Done(AlarmText(clock));
+            }
+            const std::optional<HourMinute> time = ParseHourMinute(arguments[0]);
+            if (!time)
+                return ChannelReply::Failed("alarm takes HH:MM (24-hour) or off, not '" + arguments[0] + "'");
+            clock.Alarm().Set(*time, clock.Time().Now());
             keepAlarm();
             return ChannelReply::Done(AlarmText(clock));
-        }
-        const std::optional<HourMinute> time = ParseHourMinute(arguments[0]);
-        if (!time)
-            return ChannelReply::Failed("alarm takes HH:MM (24-hour) or off, not '" + arguments[0] + "'");
-        clock.Alarm().Set(*time, clock.Time().Now());
-        keepAlarm();
-        return ChannelReply::Done(AlarmText(clock));
-    });
+        });
     commands.Register(StopAlarmCommand, [&clock](const std::vector<std::string>& arguments) {
         if (!arguments.empty()) return ChannelReply::Failed("stop-alarm takes no arguments");
         clock.StopAlarm();

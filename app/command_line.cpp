@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "app/alarm_commands.h"
-#include "core/application_id.h"
 #include "app/pack_commands.h"
 #include "app/pack_options.h"
 #include "app/raise_command.h"
 #include "channel/terminal_output.h"
+#include "core/application_id.h"
 #include "packs/pack_folders.h"
 #include "packs/pack_id.h"
 #include "settings/file_names.h"
@@ -72,14 +72,15 @@ int SetAutostart(bool on) {
     }
     MakeUserFolder(QFileInfo(path).path().toStdString());
     const QString program = QCoreApplication::applicationFilePath();
-    const QString entry = QStringLiteral("[Desktop Entry]\n"
-                                         "Type=Application\n"
-                                         "Name=%1\n"
-                                         "Comment=A character clock in a hexagon window\n"
-                                         "Exec=%2\n"
-                                         "TryExec=%3\n"
-                                         "Icon=%4\n"
-                                         "Terminal=false\n")
+    const QString entry = QStringLiteral(
+                              "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=%1\n"
+                              "Comment=A character clock in a hexagon window\n"
+                              "Exec=%2\n"
+                              "TryExec=%3\n"
+                              "Icon=%4\n"
+                              "Terminal=false\n")
                               .arg(QString::fromLatin1(ApplicationTitle), ExecValue(program),
                                    TryExecValue(program), QString::fromLatin1(ApplicationId));
     try {
@@ -161,7 +162,8 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     parser.addOption(autostart);
     const QCommandLineOption countdown(
         QStringLiteral("countdown"),
-        QStringLiteral("Sets the countdown of the running clock (1 s to 300 min), or starts the clock with it."),
+        QStringLiteral(
+            "Sets the countdown of the running clock (1 s to 300 min), or starts the clock with it."),
         QStringLiteral("M[:SS]"));
     parser.addOption(countdown);
     const QCommandLineOption alarm(
@@ -170,8 +172,9 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
                        "alone, prints the alarm that is set."),
         QStringLiteral("HH:MM|off"));
     parser.addOption(alarm);
-    const QCommandLineOption stopAlarm(QStringLiteral("stop-alarm"),
-                                       QStringLiteral("Stops a ringing countdown or alarm of the running clock."));
+    const QCommandLineOption stopAlarm(
+        QStringLiteral("stop-alarm"),
+        QStringLiteral("Stops a ringing countdown or alarm of the running clock."));
     parser.addOption(stopAlarm);
     const QCommandLineOption pack(
         QStringLiteral("pack"),
@@ -187,14 +190,16 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     parser.addOption(listPacks);
     const QCommandLineOption exportPack(
         QStringLiteral("export-pack"),
-        QStringLiteral("Writes the built-in character into a new or empty folder as a pack to start one from: PNG "
-                       "pictures, WAVE sounds and a pack.ini with every default. Then exits."),
+        QStringLiteral(
+            "Writes the built-in character into a new or empty folder as a pack to start one from: PNG "
+            "pictures, WAVE sounds and a pack.ini with every default. Then exits."),
         QStringLiteral("DIR"));
     parser.addOption(exportPack);
     const QCommandLineOption alarmDialog(
         QStringLiteral("alarm-dialog"),
-        QStringLiteral("Opens the dialog that sets the alarm in the running clock, or starts the clock with it "
-                       "open."));
+        QStringLiteral(
+            "Opens the dialog that sets the alarm in the running clock, or starts the clock with it "
+            "open."));
     parser.addOption(alarmDialog);
     // A session manager restarts the clock it saved with "-session <id>",
     // which QApplication takes: let it through.
@@ -274,9 +279,11 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     channel =
         std::make_unique<ClockChannel>(SettingsFolder(QCoreApplication::applicationDirPath().toStdString()));
     // Nothing to stop or to ask without a clock; a new alarm or countdown starts one.
-    if (command && (command->Command == StopAlarmCommand || (command->Command == AlarmCommand && command->Arguments.empty())))
+    if (command && (command->Command == StopAlarmCommand ||
+                    (command->Command == AlarmCommand && command->Arguments.empty())))
         return SendToClock(*channel, *command);
-    const std::optional<int> status = BecomeClockOrSend(*channel, command.value_or(ChannelRequest{RaiseCommand, {}}));
+    const std::optional<int> status =
+        BecomeClockOrSend(*channel, command.value_or(ChannelRequest{RaiseCommand, {}}));
     if (!status) startWith = command;
     return status;
 }

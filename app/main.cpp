@@ -4,22 +4,22 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/application_id.h"
 #include "app/alarm_commands.h"
 #include "app/alarm_notification.h"
-#include "channel/channel_commands.h"
-#include "channel/channel_server.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/pack_commands.h"
 #include "app/raise_command.h"
 #include "app/scripted_run.h"
 #include "app/stop_signals.h"
+#include "channel/channel_commands.h"
+#include "channel/channel_server.h"
+#include "core/application_id.h"
 #include "media/pulse_sound_backend.h"
-#include "x11/window_icon.h"
 #include "window/clock_window.h"
 #include "window/error_box.h"
 #include "window/screen_pixels.h"
+#include "x11/window_icon.h"
 
 namespace {
 // The exit status when the settings could not be saved at the end.
@@ -31,7 +31,8 @@ int main(int argc, char* argv[]) {
     // Held to the end: while this process lives, it is the clock for its settings.
     std::unique_ptr<tokivu::ClockChannel> channel;
     std::optional<tokivu::ChannelRequest> startWith;
-    if (const std::optional<int> status = tokivu::RunCommandLine(argc, argv, channel, startWith)) return *status;
+    if (const std::optional<int> status = tokivu::RunCommandLine(argc, argv, channel, startWith))
+        return *status;
 
     // Pictures and the files they are read from come straight from the system
     // and go back to it when freed, so that a scene change every twenty
@@ -61,7 +62,8 @@ int main(int argc, char* argv[]) {
     // Only the end-to-end tests set one: the same frames on every run.
     const std::unique_ptr<tokivu::ScriptedRun> scripted = tokivu::ScriptedRun::FromEnvironment();
     // The sound device is shared by the window's sounds and the alarm's notification.
-    tokivu::PulseSoundBackend sound(tokivu::PulseSoundBackend::Identity{tokivu::ApplicationTitle, tokivu::ApplicationId});
+    tokivu::PulseSoundBackend sound(
+        tokivu::PulseSoundBackend::Identity{tokivu::ApplicationTitle, tokivu::ApplicationId});
     tokivu::WindowSeams seams = scripted ? scripted->Seams() : tokivu::WindowSeams{};
     seams.Sound = &sound;
     tokivu::ClockWindow window(seams);
@@ -92,12 +94,15 @@ int main(int argc, char* argv[]) {
     tokivu::RegisterRaise(commands, window);
     tokivu::RegisterPackCommand(commands, character);
     tokivu::RegisterAlarmCommands(
-        commands, window.Core(), [&window] { window.OpenAlarmDialog(); }, [&window] { window.KeepSettings(); });
+        commands, window.Core(), [&window] { window.OpenAlarmDialog(); },
+        [&window] { window.KeepSettings(); });
     tokivu::AlarmNotification notification(window.Core(), sound);
     // A first start with --countdown or --alarm takes it itself.
     if (startWith) {
         const tokivu::ChannelReply reply = commands.Run(*startWith);
-        if (!reply.Text.empty()) std::fputs(reply.Text.c_str(), reply.Result == tokivu::ChannelReply::Status::Done ? stdout : stderr);
+        if (!reply.Text.empty())
+            std::fputs(reply.Text.c_str(),
+                       reply.Result == tokivu::ChannelReply::Status::Done ? stdout : stderr);
     }
     tokivu::ChannelServer channelServer(channel->SocketPath(), commands);
     int status = QApplication::exec();

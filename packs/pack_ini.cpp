@@ -62,8 +62,8 @@ std::optional<FeatureRow> ReadPose(const IniText& ini, int set, std::vector<std:
         if (!values[i + 1]) continue;
         const auto ltrb = ParseNumbers<4>(*values[i + 1]);
         if (!ltrb)
-            return refuse(Keys[i + 1],
-                          "'" + PrintableText(*values[i + 1], MaxPackTextBytes) + "' is not left, top, right, bottom");
+            return refuse(Keys[i + 1], "'" + PrintableText(*values[i + 1], MaxPackTextBytes) +
+                                           "' is not left, top, right, bottom");
         *rects[i] = {(*ltrb)[0], (*ltrb)[1], (*ltrb)[2], (*ltrb)[3]};
     }
     const PictureSize size = FaceFrameSizeTable[set];

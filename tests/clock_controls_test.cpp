@@ -46,7 +46,8 @@ TEST_F(Controls, KeyCommandsStepByStep) {
     } steps[] = {
         {"next", [&] { return Key(Command::NextScene); }, [&] { EXPECT_EQ(view.Scene(), 2); }},
         {"previous", [&] { return Key(Command::PreviousScene); }, [&] { EXPECT_EQ(view.Scene(), 1); }},
-        {"previous wraps round", [&] { return Key(Command::PreviousScene); }, [&] { EXPECT_EQ(view.Scene(), 16); }},
+        {"previous wraps round", [&] { return Key(Command::PreviousScene); },
+         [&] { EXPECT_EQ(view.Scene(), 16); }},
         {"next wraps round", [&] { return Key(Command::NextScene); }, [&] { EXPECT_EQ(view.Scene(), 1); }},
         {"hold while pressed",
          [&] {
@@ -75,7 +76,9 @@ TEST_F(Controls, KeyCommandsStepByStep) {
              view.SetPan(40, -9);
              return Key(Command::GoHome);
          },
-         [&] { EXPECT_EQ(view.Pan(), (Point{0, 0})); }},
+         [&] {
+             EXPECT_EQ(view.Pan(), (Point{0, 0}));
+         }},
         {"wandering colour",
          [&] {
              rig.Core.Dial().SetColorMode(5);
@@ -154,8 +157,8 @@ TEST_F(Controls, PanelZonesAndTheirSounds) {
         if (c.Left != Task::PauseForClick) continue;
         controls.ClickPauseOver();
         EXPECT_FALSE(rig.Core.PanelShown());
-        const std::vector<Intent> afterPause = cues.SoundOn() ? std::vector{Intent::Once, Intent::Loop}
-                                                              : std::vector{Intent::Once};
+        const std::vector<Intent> afterPause =
+            cues.SoundOn() ? std::vector{Intent::Once, Intent::Loop} : std::vector{Intent::Once};
         EXPECT_EQ(backend.Intents(), afterPause);
     }
 }

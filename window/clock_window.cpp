@@ -23,11 +23,11 @@
 #include "settings/file_names.h"
 #include "settings/settings_location.h"
 #include "window/error_box.h"
-#include "x11/place_on_screen.h"
-#include "x11/pointer_buttons.h"
 #include "window/screen_pixels.h"
 #include "window/window_placement.h"
 #include "window/zoom_geometry.h"
+#include "x11/place_on_screen.h"
+#include "x11/pointer_buttons.h"
 
 namespace tokivu {
 
@@ -58,8 +58,8 @@ const QPolygon& ClockWindow::Hexagon() {
 
 ClockWindow::ClockWindow(WindowSeams seams)
     : ownSound_(seams.Sound ? nullptr
-                            : std::make_unique<PulseSoundBackend>(PulseSoundBackend::Identity{
-                                  ApplicationTitle, ApplicationId})),
+                            : std::make_unique<PulseSoundBackend>(
+                                  PulseSoundBackend::Identity{ApplicationTitle, ApplicationId})),
       seededByTest_(seams.Random != nullptr),
       settingsFolder_(std::move(seams.SettingsFolder)),
       cues_(seams.Sound ? *seams.Sound : *ownSound_),
@@ -182,7 +182,8 @@ void ClockWindow::KeepSettings() {
     if (!settings_) return;
     // Not inside the click that caused it: the panel closes and the clock
     // ticks on while the box is open.
-    if (const std::optional<std::string> failure = settings_->Keep(SettingsNow())) ShowErrorOver(*this, *failure);
+    if (const std::optional<std::string> failure = settings_->Keep(SettingsNow()))
+        ShowErrorOver(*this, *failure);
 }
 
 void ClockWindow::KeepSettingsAtExit() {
@@ -204,8 +205,8 @@ void ClockWindow::LoadSettings() {
     keptLeft_ = s.Left;
     keptTop_ = s.Top;
     const StoredSettings defaults;
-    const Point place = KeepReachable({s.Left.value_or(*defaults.Left), s.Top.value_or(*defaults.Top)}, monitors,
-                                      ClockWidth);
+    const Point place =
+        KeepReachable({s.Left.value_or(*defaults.Left), s.Top.value_or(*defaults.Top)}, monitors, ClockWidth);
     cues_.SetSoundOn(s.SoundOn);
     ApplyToClock(s, parts_.Core);
     move(place.X, place.Y);
@@ -438,7 +439,8 @@ void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
     case Move::Pending:
         if (!(event->buttons() & Qt::LeftButton)) {
             move_ = Move::None;  // let go where the window did not see it
-        } else if ((pointer - pressedAt_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+        } else if ((pointer - pressedAt_).manhattanLength() >=
+                   QGuiApplication::styleHints()->startDragDistance()) {
             BeginMove(pointer);
         }
         break;
