@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <memory>
 #include <optional>
 
 #include "channel/channel_message.h"

@@ -1,11 +1,11 @@
 #include "app/stop_signals.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QObject>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace tokivu {
 

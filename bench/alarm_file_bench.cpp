@@ -119,10 +119,9 @@ int main(int argc, char* argv[]) {
     SoundCues cues(backend);
     cues.SetAlarmPath(folder + "Tokivu.wav");
     cues.LoadBuiltInSounds();
-    std::printf("%-26s %9s %9s %9s %12s %12s %12s %12s\n", "alarm", "call", "max gap", "open",
-                "heap +peak", "own before", "own peak", "own after");
-    std::printf("%-26s %9s %9s %9s %12s %12s %12s %12s\n", "", "ms", "ms", "ms", "+kB", "kB", "kB",
-                "kB");
+    std::printf("%-26s %9s %9s %9s %12s %12s %12s %12s\n", "alarm", "call", "max gap", "open", "heap +peak",
+                "own before", "own peak", "own after");
+    std::printf("%-26s %9s %9s %9s %12s %12s %12s %12s\n", "", "ms", "ms", "ms", "+kB", "kB", "kB", "kB");
     const std::pair<const char*, std::string> cases[] = {
         {"built-in (no file)", ""}, {"Tokivu.wav of 0.5 s", small}, {"Tokivu.wav of 64 MiB", largest}};
     for (const auto& [name, file] : cases) {

@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <fstream>
 
-#include "media/clock_assembly.h"
 #include "core/clock_constants.h"
 #include "core/seeded_random.h"
+#include "media/clock_assembly.h"
 #include "media/local_clock.h"
 #include "packs/pack_pictures.h"
 #include "packs/pack_reader.h"

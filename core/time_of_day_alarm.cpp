@@ -8,7 +8,9 @@ namespace tokivu {
 namespace {
 constexpr int64_t SecondsPerDay = 86400;
 
-int64_t LocalSeconds(const LocalTime& t) { return t.Day * SecondsPerDay + t.Hour * 3600 + t.Minute * 60 + t.Second; }
+int64_t LocalSeconds(const LocalTime& t) {
+    return t.Day * SecondsPerDay + t.Hour * 3600 + t.Minute * 60 + t.Second;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace

@@ -168,9 +168,8 @@ std::variant<WaveSound, WaveError> ReadWaveFile(const std::string& path) {
     if (auto* error = std::get_if<WaveError>(&located)) return *error;
     const WaveLayout& layout = std::get<WaveLayout>(located);
     if (layout.DataBytes > StreamedAboveBytes) {
-        return WaveSound{layout.Format,
-                         std::make_shared<const PcmFileStretch>(file.fd.Release(), layout.DataOffset,
-                                                                layout.DataBytes)};
+        return WaveSound{layout.Format, std::make_shared<const PcmFileStretch>(
+                                            file.fd.Release(), layout.DataOffset, layout.DataBytes)};
     }
     std::vector<uint8_t> samples(static_cast<size_t>(layout.DataBytes));
     // Cut short since it was opened: what is left is no sound to trust.

@@ -1,8 +1,8 @@
 // libFuzzer target for the WAVE reader: the alarm file is whatever the user
 // put next to the clock.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <bit>
 #include <span>
 
 #include "formats/wave_file.h"

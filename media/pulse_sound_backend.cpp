@@ -40,15 +40,24 @@ pa_sample_spec ToPulse(const PcmFormat& format) {
 
 // The speakers of WAVE_FORMAT_EXTENSIBLE's channel mask, bit by bit.
 constexpr pa_channel_position_t SpeakerOfMaskBit[] = {
-    PA_CHANNEL_POSITION_FRONT_LEFT,     PA_CHANNEL_POSITION_FRONT_RIGHT,
-    PA_CHANNEL_POSITION_FRONT_CENTER,   PA_CHANNEL_POSITION_LFE,
-    PA_CHANNEL_POSITION_REAR_LEFT,      PA_CHANNEL_POSITION_REAR_RIGHT,
-    PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER, PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER,
-    PA_CHANNEL_POSITION_REAR_CENTER,    PA_CHANNEL_POSITION_SIDE_LEFT,
-    PA_CHANNEL_POSITION_SIDE_RIGHT,     PA_CHANNEL_POSITION_TOP_CENTER,
-    PA_CHANNEL_POSITION_TOP_FRONT_LEFT, PA_CHANNEL_POSITION_TOP_FRONT_CENTER,
-    PA_CHANNEL_POSITION_TOP_FRONT_RIGHT, PA_CHANNEL_POSITION_TOP_REAR_LEFT,
-    PA_CHANNEL_POSITION_TOP_REAR_CENTER, PA_CHANNEL_POSITION_TOP_REAR_RIGHT,
+    PA_CHANNEL_POSITION_FRONT_LEFT,
+    PA_CHANNEL_POSITION_FRONT_RIGHT,
+    PA_CHANNEL_POSITION_FRONT_CENTER,
+    PA_CHANNEL_POSITION_LFE,
+    PA_CHANNEL_POSITION_REAR_LEFT,
+    PA_CHANNEL_POSITION_REAR_RIGHT,
+    PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER,
+    PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER,
+    PA_CHANNEL_POSITION_REAR_CENTER,
+    PA_CHANNEL_POSITION_SIDE_LEFT,
+    PA_CHANNEL_POSITION_SIDE_RIGHT,
+    PA_CHANNEL_POSITION_TOP_CENTER,
+    PA_CHANNEL_POSITION_TOP_FRONT_LEFT,
+    PA_CHANNEL_POSITION_TOP_FRONT_CENTER,
+    PA_CHANNEL_POSITION_TOP_FRONT_RIGHT,
+    PA_CHANNEL_POSITION_TOP_REAR_LEFT,
+    PA_CHANNEL_POSITION_TOP_REAR_CENTER,
+    PA_CHANNEL_POSITION_TOP_REAR_RIGHT,
 };
 
 // The file's own speakers when its mask names them all, otherwise the order
@@ -57,7 +66,8 @@ constexpr pa_channel_position_t SpeakerOfMaskBit[] = {
 pa_channel_map ChannelMapOf(const PcmFormat& format) {
     pa_channel_map map;
     pa_channel_map_init_extend(&map, static_cast<unsigned>(format.Channels), PA_CHANNEL_MAP_WAVEEX);
-    if (format.Channels == 1 || format.ChannelMask == 0 || format.ChannelMask >> std::size(SpeakerOfMaskBit) != 0)
+    if (format.Channels == 1 || format.ChannelMask == 0 ||
+        format.ChannelMask >> std::size(SpeakerOfMaskBit) != 0)
         return map;
     unsigned channel = 0;
     for (unsigned bit = 0; bit < std::size(SpeakerOfMaskBit) && channel < map.channels; ++bit)
@@ -152,7 +162,8 @@ std::optional<PulseSoundBackend::Pcm> PulseSoundBackend::Prepare(const SoundImag
         CacheEntry fresh{image, std::nullopt};
         WaveResult wave = ParseWave(*image);
         if (auto* parsed = std::get_if<WaveFile>(&wave))
-            fresh.Sound = Pcm{parsed->Format, std::make_shared<const PcmInMemory>(std::move(parsed->Samples))};
+            fresh.Sound =
+                Pcm{parsed->Format, std::make_shared<const PcmInMemory>(std::move(parsed->Samples))};
         cache_.push_back(std::move(fresh));
         entry = cache_.end() - 1;
     }
@@ -189,7 +200,8 @@ void PulseSoundBackend::Request(const SoundSource& sound, bool loop) {
     reader_->Read(sound.Path, ticket);
 }
 
-void PulseSoundBackend::OnFileRead(uint64_t ticket, const std::string& path, BackgroundWaveReader::Result result) {
+void PulseSoundBackend::OnFileRead(uint64_t ticket, const std::string& path,
+                                   BackgroundWaveReader::Result result) {
     const WaveError* error = std::get_if<WaveError>(&result);
     {
         Locked lock(loop_);
@@ -233,8 +245,10 @@ void PulseSoundBackend::StartWanted() {
 void PulseSoundBackend::Connect() {
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
     pa_proplist* about = pa_proplist_new();
-    if (!identity_.IconName.empty()) pa_proplist_sets(about, PA_PROP_APPLICATION_ICON_NAME, identity_.IconName.c_str());
-    context_ = pa_context_new_with_proplist(api, identity_.Name.empty() ? "tokivu" : identity_.Name.c_str(), about);
+    if (!identity_.IconName.empty())
+        pa_proplist_sets(about, PA_PROP_APPLICATION_ICON_NAME, identity_.IconName.c_str());
+    context_ =
+        pa_context_new_with_proplist(api, identity_.Name.empty() ? "tokivu" : identity_.Name.c_str(), about);
     pa_proplist_free(about);
     if (!context_) return;  // out of memory: silence for good
     pa_context_set_state_callback(
@@ -348,10 +362,11 @@ void PulseSoundBackend::OpenStream() {
     // and may treat an alarm apart from other sounds.
     pa_proplist* about = pa_proplist_new();
     if (!identity_.Name.empty()) pa_proplist_sets(about, PA_PROP_APPLICATION_NAME, identity_.Name.c_str());
-    if (!identity_.IconName.empty()) pa_proplist_sets(about, PA_PROP_APPLICATION_ICON_NAME, identity_.IconName.c_str());
+    if (!identity_.IconName.empty())
+        pa_proplist_sets(about, PA_PROP_APPLICATION_ICON_NAME, identity_.IconName.c_str());
     pa_proplist_sets(about, PA_PROP_MEDIA_ROLE, RoleName(playing_->Role));
-    stream_ = pa_stream_new_with_proplist(context_, playing_->Role == SoundRole::Alarm ? "Alarm" : "Clock sounds",
-                                          &samples, &speakers, about);
+    stream_ = pa_stream_new_with_proplist(
+        context_, playing_->Role == SoundRole::Alarm ? "Alarm" : "Clock sounds", &samples, &speakers, about);
     pa_proplist_free(about);
     if (!stream_) return;
     pa_stream_set_state_callback(

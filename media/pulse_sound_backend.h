@@ -122,7 +122,7 @@ private:
     uint64_t ticket_ = 0;             // counts requests: a file read for an older one is dropped
     PendingFile pendingFile_;         // for the request of that ticket
 
-    std::vector<CacheEntry> cache_;  // the built-in sounds, decoded; the caller's thread only
+    std::vector<CacheEntry> cache_;                 // the built-in sounds, decoded; the caller's thread only
     std::unique_ptr<BackgroundWaveReader> reader_;  // made at the first file; the caller's thread
 };
 

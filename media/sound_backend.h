@@ -26,7 +26,8 @@ struct SoundSource {
     static SoundSource BuiltIn(SoundImage image, SoundRole role = SoundRole::Event) {
         return {std::move(image), {}, nullptr, role};
     }
-    static SoundSource File(std::string path, SoundImage fallback = nullptr, SoundRole role = SoundRole::Alarm) {
+    static SoundSource File(std::string path, SoundImage fallback = nullptr,
+                            SoundRole role = SoundRole::Alarm) {
         return {nullptr, std::move(path), std::move(fallback), role};
     }
 };

@@ -10,12 +10,12 @@ namespace tokivu {
 // install gives it (its desktop entry in ../share/applications), or in a
 // folder the user may not write that holds no Tokivu.ini of theirs.
 struct SettingsPlaceFacts {
-    std::string ProgramFolder;         // with a trailing '/'
-    bool InstalledLayout;       // ProgramFolder/../share/applications holds the clock's desktop entry
-    bool UsersSettingsBeside;   // a Tokivu.ini there that the user owns or may write
-    bool ProgramFolderWritable;        // the user may create files there
-    std::string XdgConfigHome;  // $XDG_CONFIG_HOME as set (may be empty)
-    std::string Home;           // $HOME as set (may be empty)
+    std::string ProgramFolder;   // with a trailing '/'
+    bool InstalledLayout;        // ProgramFolder/../share/applications holds the clock's desktop entry
+    bool UsersSettingsBeside;    // a Tokivu.ini there that the user owns or may write
+    bool ProgramFolderWritable;  // the user may create files there
+    std::string XdgConfigHome;   // $XDG_CONFIG_HOME as set (may be empty)
+    std::string Home;            // $HOME as set (may be empty)
 };
 
 // The user's configuration root: $XDG_CONFIG_HOME when it is an absolute

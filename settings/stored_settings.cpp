@@ -67,7 +67,8 @@ StoredSettings ReadSettingKeys(const IniText& ini) {
     const auto values = ini.Values(SettingsSection, KeyNames);
     for (std::size_t i = 0; i < KeyCount; ++i) {
         if (!values[i]) continue;
-        std::visit([&](auto member) { Read(SettingKeys[i], *values[i], settings.*member); }, SettingKeys[i].Member);
+        std::visit([&](auto member) { Read(SettingKeys[i], *values[i], settings.*member); },
+                   SettingKeys[i].Member);
     }
     return settings;
 }

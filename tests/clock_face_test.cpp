@@ -1,9 +1,9 @@
 // Hands, read-outs and the colour of each tick.
-#include <algorithm>
-#include <cmath>
 #include <gtest/gtest.h>
 #include <QFontMetrics>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 
 #include "core/color_table.h"
 #include "media/buffer_canvas.h"

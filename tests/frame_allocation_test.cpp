@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "media/clock_assembly.h"
 #include "core/clock_constants.h"
 #include "core/seeded_random.h"
+#include "media/clock_assembly.h"
 #include "tests/fakes.h"
 #include "window/frame_presenter.h"
 

@@ -59,7 +59,8 @@ const char* PoseTable(int pose) {
 
 struct SetGeometry {
     int X, Y, W, H;
-    std::array<int, 4> Eye1, Eye2, Mouth;  // left, top, right, bottom in scene coordinates; right and bottom exclusive
+    std::array<int, 4> Eye1, Eye2,
+        Mouth;  // left, top, right, bottom in scene coordinates; right and bottom exclusive
     int FirstScene, SceneCount;
     std::uint32_t FrameFileSize;
 };

@@ -222,9 +222,12 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
          with([](auto& s) { s.SoundOn = false; })},
         {"long value cut", "[Tokivu]\nx_=" + std::string(1030, '0') + "123\n",
          with([](auto& s) { s.Left = 0; })},
-        {"an alarm", "[Tokivu]\nalarm=07:30\n", with([](auto& s) { s.Alarm = tokivu::HourMinute{7, 30}; })},
-        {"an alarm with a one-digit hour", "[Tokivu]\nalarm = 7:05\n",
-         with([](auto& s) { s.Alarm = tokivu::HourMinute{7, 5}; })},
+        {"an alarm", "[Tokivu]\nalarm=07:30\n", with([](auto& s) {
+             s.Alarm = tokivu::HourMinute{7, 30};
+         })},
+        {"an alarm with a one-digit hour", "[Tokivu]\nalarm = 7:05\n", with([](auto& s) {
+             s.Alarm = tokivu::HourMinute{7, 5};
+         })},
         {"no such time is no alarm", "[Tokivu]\nalarm=24:00\n", defaults},
         {"a bare number is no alarm", "[Tokivu]\nalarm=730\n", defaults},
         {"long lines", std::string(300000, 'x') + "\n[Tokivu]\n" + std::string(300000, '=') + "\ny_=9\n",
@@ -274,8 +277,9 @@ TEST(SaveSettings, AnAlarmIsInTheFileOnlyWhileItIsSet) {
     WriteFile(folder.Ini(), "[Tokivu]\r\nalarm=06:00\r\n; mine\r\nALARM=05:00\r\n[Other]\r\nalarm=1\r\n");
     StoredSettings s;
     SaveSettings(folder.Folder(), s);
-    EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\r\nsound=1\r\ncolor=-1\r\nanaMode=1\r\ndigMode=1\r\n"
-                                      "x_=5\r\ny_=7\r\n; mine\r\n[Other]\r\nalarm=1\r\n");
+    EXPECT_EQ(ReadFile(folder.Ini()),
+              "[Tokivu]\r\nsound=1\r\ncolor=-1\r\nanaMode=1\r\ndigMode=1\r\n"
+              "x_=5\r\ny_=7\r\n; mine\r\n[Other]\r\nalarm=1\r\n");
     s.Alarm = tokivu::HourMinute{7, 30};
     SaveSettings(folder.Folder(), s);
     EXPECT_NE(ReadFile(folder.Ini()).find("y_=7\r\nalarm=07:30\r\n; mine\r\n[Other]"), std::string::npos);

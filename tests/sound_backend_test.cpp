@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "media/sound_cues.h"
 #include "formats/wave_file.h"
+#include "media/sound_cues.h"
 #include "tests/wave_header.h"
 
 namespace tokivu {
@@ -73,7 +73,9 @@ protected:
         return path;
     }
     PulseSoundBackend& Backend() {
-        if (!backend_) backend_ = std::make_unique<PulseSoundBackend>(PulseSoundBackend::Identity{"Test Clock", "test-clock-icon"});
+        if (!backend_)
+            backend_ = std::make_unique<PulseSoundBackend>(
+                PulseSoundBackend::Identity{"Test Clock", "test-clock-icon"});
         return *backend_;
     }
     bool Connects() {
@@ -299,7 +301,8 @@ TEST_F(PulseSoundBackendTest, AnAlarmFileIsReadAwayFromTheCallerAndLetGoWhenItSt
         backend.Loop(Slot(TickSound));
         const uint64_t before = BytesReadByThisThread();
         backend.Loop(SoundSource::File(path, cues_.Slot(ClickSound)));
-        EXPECT_LT(BytesReadByThisThread() - before, 65536u) << "bytes the caller read of a " << size << "-byte file";
+        EXPECT_LT(BytesReadByThisThread() - before, 65536u)
+            << "bytes the caller read of a " << size << "-byte file";
         EXPECT_TRUE(Settle([&] { return backend.Streaming(); })) << size;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         backend.Stop();

@@ -138,8 +138,8 @@ TEST_F(TimeOfDay, WithTheCountdownOneSoundAndOneStopForBoth) {
     EXPECT_EQ(rig.Core.Countdown().Phase(), CountdownPhase::Idle);
     EXPECT_FALSE(bell.Ringing());
     EXPECT_EQ(rig.Sound.Log, (std::vector<std::string>{"alarm", "stop", "ticking"}));
-    EXPECT_EQ(told, (std::vector<std::string>{"0 countdown", "1 countdown", "0 countdown alarm", "1 countdown alarm",
-                                              "0 silent", "1 silent"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"0 countdown", "1 countdown", "0 countdown alarm",
+                                              "1 countdown alarm", "0 silent", "1 silent"}));
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <functional>
 #include <set>
 
-#include "window/error_box.h"
-#include "tests/fakes.h"
 #include "settings/settings_file.h"
 #include "tests/clock_window_probe.h"
+#include "tests/fakes.h"
+#include "window/error_box.h"
 #include "window/zoom_geometry.h"
 
 namespace tokivu::test {
@@ -94,7 +94,8 @@ TEST_F(Window, HiddenUntilTheFirstTickThenShapedAndShowingSceneOne) {
     ClockWindowProbe(w).Tick();
     EXPECT_TRUE(w.isVisible());
     const QImage& scene = ClockWindowProbe(w).Pictures().Picture(PictureSlot::SceneBitmap);
-    EXPECT_EQ(ClockWindowProbe(w).Shown(), scene.copy(360, 210, 189, 163).convertToFormat(PictureStore::PixelFormat));
+    EXPECT_EQ(ClockWindowProbe(w).Shown(),
+              scene.copy(360, 210, 189, 163).convertToFormat(PictureStore::PixelFormat));
     EXPECT_TRUE(errors.empty());
 }
 
@@ -204,7 +205,8 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
         {2, 2, "outside the hexagon", nothing, silent},
     };
     // The COLOR bar keeps the wandering colour the clock starts with: no change to save.
-    const std::set<std::string> settingZones{"SOUND corner", "ANALOG corner", "DIGITAL corner", "arrow corner"};
+    const std::set<std::string> settingZones{"SOUND corner", "ANALOG corner", "DIGITAL corner",
+                                             "arrow corner"};
     for (const ZoneCase& c : cases) {
         QFile::remove(dir.filePath(QStringLiteral("Tokivu.ini")));
         sound.Requests.clear();
@@ -213,7 +215,8 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
         sound.Requests.clear();
         Release(*w, Qt::RightButton, c.X, c.Y);  // opens the panel, acts on nothing
         ASSERT_TRUE(w->Core().PanelShown());
-        EXPECT_EQ(ClockWindowProbe(*w).Shown(), ClockWindowProbe(*w).Pictures().Picture(PictureSlot::PanelBitmap));
+        EXPECT_EQ(ClockWindowProbe(*w).Shown(),
+                  ClockWindowProbe(*w).Pictures().Picture(PictureSlot::PanelBitmap));
         EXPECT_TRUE(sound.Requests.empty());
         Release(*w, Qt::MiddleButton, c.X, c.Y);
         ClockWindowProbe(*w).WaitForClickPauses();
@@ -368,7 +371,8 @@ TEST_F(Window, AtZoomTwoTheFrameShapeAndZonesAreDoubled) {
     ASSERT_EQ(drawn.size(), QSize(378, 326));
     int wrong = 0;
     for (int y = 0; y < 326; ++y)
-        for (int x = 0; x < 378; ++x) wrong += drawn.pixel(x, y) != ClockWindowProbe(*w).Shown().pixel(x / 2, y / 2);
+        for (int x = 0; x < 378; ++x)
+            wrong += drawn.pixel(x, y) != ClockWindowProbe(*w).Shown().pixel(x / 2, y / 2);
     EXPECT_EQ(wrong, 0);
 
     // END is frame x 105 to 126: window x 209 is frame 104.5, outside it.
@@ -421,7 +425,8 @@ TEST_F(Window, ZoomKeysAndCtrlWheelChangeTheZoomWhichIsSavedOnlyThen) {
         EXPECT_EQ(ClockWindowProbe(*w).Zoom(), step.Zoom);
         EXPECT_EQ(w->size(), QSize(189, 163) * step.Zoom);
     }
-    EXPECT_EQ(ClockWindowProbe(*w).Shown(), ClockWindowProbe(*w).Pictures().Picture(PictureSlot::PanelBitmap));
+    EXPECT_EQ(ClockWindowProbe(*w).Shown(),
+              ClockWindowProbe(*w).Pictures().Picture(PictureSlot::PanelBitmap));
     // The centre stays where it was: 394.5, 281.5 at zoom 1.
     EXPECT_EQ(w->geometry(), QRect(205, 118, 378, 326));
     ClockWindowProbe(*w).SaveNow();

@@ -48,7 +48,8 @@ void FramePresenter::KeepShownIn(uchar* pixels, qsizetype bytesPerLine) {
     // The only reference to that memory, so that writing never detaches it.
     QImage kept(pixels, shown_.width(), shown_.height(), bytesPerLine, shown_.format());
     const size_t rowBytes = static_cast<size_t>(shown_.width()) * 4;
-    for (int y = 0; y < shown_.height(); ++y) std::memcpy(kept.scanLine(y), shown_.constScanLine(y), rowBytes);
+    for (int y = 0; y < shown_.height(); ++y)
+        std::memcpy(kept.scanLine(y), shown_.constScanLine(y), rowBytes);
     shown_ = std::move(kept);
 }
 

@@ -30,7 +30,7 @@ constexpr std::array<KeyBinding, 19> KeyTable{{
     {Qt::Key_Equal, Command::ZoomIn},  // the same key without Shift
     {Qt::Key_Minus, Command::ZoomOut},
     {Qt::Key_Escape, Command::ClosePanel},
-    {Qt::Key_A, Command::SetAlarm},  // either case
+    {Qt::Key_A, Command::SetAlarm},       // either case
     {Qt::Key_P, Command::NextCharacter},  // either case
 }};
 

@@ -34,7 +34,8 @@ WindowManagerMove::WindowManagerMove(xcb_connection_t* connection, uint32_t wind
 bool WindowManagerMove::WindowManagerMovesWindows() {
     // Asked at each move: a window manager may start, end or be replaced while the clock runs.
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, root_, supportedAtom_, XCB_ATOM_ATOM, 0, 4096), nullptr);
+        connection_, xcb_get_property(connection_, 0, root_, supportedAtom_, XCB_ATOM_ATOM, 0, 4096),
+        nullptr);
     if (!reply) return false;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
     const int count = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
@@ -65,7 +66,8 @@ void WindowManagerMove::Send(QPoint at, uint32_t action) {
     message.data.data32[2] = action;
     message.data.data32[3] = action == MoveAction ? XCB_BUTTON_INDEX_1 : 0;
     message.data.data32[4] = FromApplication;
-    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
 }

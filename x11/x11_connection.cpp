@@ -18,7 +18,8 @@ xcb_atom_t X11Atom(xcb_connection_t* connection, const char* name) {
 }
 
 std::optional<xcb_window_t> X11Root(xcb_connection_t* connection, xcb_window_t window) {
-    const auto tree = TakeReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    const auto tree =
+        TakeReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     if (!tree) return std::nullopt;
     return tree->root;
 }

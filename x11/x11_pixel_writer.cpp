@@ -23,7 +23,8 @@ constexpr size_t RequestHeaderBytes = 24;
 const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
     for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen))
         for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem; xcb_depth_next(&depth))
-            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual))
+            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem;
+                 xcb_visualtype_next(&visual))
                 if (visual.data->visual_id == id) return visual.data;
     return nullptr;
 }
@@ -54,9 +55,10 @@ std::unique_ptr<X11PixelWriter> X11PixelWriter::ForWindow(const QWidget& window)
     // Asked once, when the window is made: what its pixels look like.
     const auto attributes = TakeReply(
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
-    const auto geometry = TakeReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    const bool fits =
-        attributes && geometry && TakesFramePixels(xcb_get_setup(connection), attributes->visual, geometry->depth);
+    const auto geometry =
+        TakeReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    const bool fits = attributes && geometry &&
+                      TakesFramePixels(xcb_get_setup(connection), attributes->visual, geometry->depth);
     const uint8_t depth = geometry ? geometry->depth : 0;
     if (!fits) return nullptr;
 
@@ -68,7 +70,8 @@ std::unique_ptr<X11PixelWriter> X11PixelWriter::ForWindow(const QWidget& window)
     return std::unique_ptr<X11PixelWriter>(new X11PixelWriter(connection, id, depth, pixels));
 }
 
-X11PixelWriter::X11PixelWriter(xcb_connection_t* connection, uint32_t window, uint8_t depth, size_t requestPixels)
+X11PixelWriter::X11PixelWriter(xcb_connection_t* connection, uint32_t window, uint8_t depth,
+                               size_t requestPixels)
     : connection_(connection),
       window_(window),
       context_(xcb_generate_id(connection)),
@@ -88,7 +91,8 @@ X11PixelWriter::~X11PixelWriter() {
 
 void X11PixelWriter::Resize(int frameWidth, int frameHeight, int zoom) {
     if (!mayShare_) return;
-    if (shared_ && zoom == sharedZoom_ && frameWidth * zoom == sharedWidth_ && frameHeight * zoom == sharedHeight_)
+    if (shared_ && zoom == sharedZoom_ && frameWidth * zoom == sharedWidth_ &&
+        frameHeight * zoom == sharedHeight_)
         return;
     // A display that refuses once refuses again: the requests carry the pixels then.
     mayShare_ = ShareImage(frameWidth * zoom, frameHeight * zoom);
@@ -164,12 +168,14 @@ void X11PixelWriter::SendShared(const QImage& frame, const QRect& part, int zoom
                       static_cast<uint16_t>(sharedHeight_), static_cast<uint16_t>(left),
                       static_cast<uint16_t>(part.top() * zoom), static_cast<uint16_t>(width),
                       static_cast<uint16_t>(part.height() * zoom), static_cast<int16_t>(left),
-                      static_cast<int16_t>(part.top() * zoom), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+                      static_cast<int16_t>(part.top() * zoom), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_,
+                      0);
 }
 
 void X11PixelWriter::SendInRequests(const QImage& frame, const QRect& part, int zoom) {
     const size_t frameWidth = static_cast<size_t>(frame.width());
-    if (zoom == 1 && part.width() == frame.width() && frame.bytesPerLine() == static_cast<qsizetype>(frameWidth * 4)) {
+    if (zoom == 1 && part.width() == frame.width() &&
+        frame.bytesPerLine() == static_cast<qsizetype>(frameWidth * 4)) {
         // Whole rows lie one after another in the frame: no copy needed.
         const int rowsPerRequest = static_cast<int>(requestPixels_ / frameWidth);
         for (int y = part.top(); y <= part.bottom(); y += rowsPerRequest)
@@ -193,8 +199,8 @@ void X11PixelWriter::SendInRequests(const QImage& frame, const QRect& part, int 
                 std::memcpy(out, out - width, width * 4);
                 continue;
             }
-            const auto* in = reinterpret_cast<const uint32_t*>(frame.constScanLine(part.top() + row / zoom)) +
-                             part.left();
+            const auto* in =
+                reinterpret_cast<const uint32_t*>(frame.constScanLine(part.top() + row / zoom)) + part.left();
             if (zoom == 1) {
                 std::memcpy(out, in, width * 4);
             } else {

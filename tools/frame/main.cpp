@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <set>
 
-#include "media/clock_assembly.h"
 #include "app/stepping_time.h"
 #include "core/clock_constants.h"
-#include "settings/file_names.h"
 #include "core/seeded_random.h"
+#include "media/clock_assembly.h"
 #include "packs/pack_choice.h"
 #include "packs/pack_folders.h"
 #include "settings/clock_settings.h"
+#include "settings/file_names.h"
 #include "settings/settings_file.h"
 
 namespace {
