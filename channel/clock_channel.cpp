@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -23,32 +24,48 @@ namespace tokivu {
 namespace {
 constexpr int ConnectWaitMs = 2000;
 constexpr int RetryPauseMs = 50;
+constexpr std::string_view SocketEnding = ".socket";
 
-// $XDG_RUNTIME_DIR when it is usable; otherwise a folder in /tmp that only
-// this user owns and may enter. Empty when there is none.
-std::string RuntimeFolder() {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+// A folder that only this user owns and may enter, as a socket's folder must be.
+bool IsPrivateFolder(const std::string& path) {
     struct stat info {};
-    if (xdg && xdg[0] == '/' && ::stat(xdg, &info) == 0 && S_ISDIR(info.st_mode) &&
-        ::access(xdg, W_OK | X_OK) == 0)
-        return xdg;
-    const std::string own = "/tmp/tokivu-" + std::to_string(::getuid());
-    ::mkdir(own.c_str(), 0700);
-    // Someone else's folder of that name, or one others may write, is no place for it.
-    if (::lstat(own.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0)
-        return {};
-    return own;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 077) == 0;
 }
 
-// The same for every spelling of the folder's path that the system resolves alike.
-std::string ChannelId(const std::string& settingsFolder) {
+// The same for every spelling of the folder's path that the system resolves
+// alike, whether the folder exists yet or not.
+std::string ChannelId(std::string settingsFolder) {
+    while (settingsFolder.size() > 1 && settingsFolder.back() == '/') settingsFolder.pop_back();
     std::error_code error;
     std::string path = std::filesystem::weakly_canonical(settingsFolder, error).string();
     if (error) path = settingsFolder;
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(path), QCryptographicHash::Sha256);
     return digest.toHex().left(16).toStdString();
+}
+
+// Where the channel's lock and socket go, without their endings: in
+// $XDG_RUNTIME_DIR when it is private, otherwise in a folder in /tmp that
+// only this user owns; in either only when the socket's path fits in a
+// socket address. Empty when there is no such place.
+std::string ChannelBase(const std::string& settingsFolder) {
+    constexpr size_t socketPathRoom = sizeof(sockaddr_un::sun_path) - 1;
+    const std::string name = "tokivu-" + ChannelId(settingsFolder);
+    const auto fits = [&](const std::string& base) {
+        return base.size() + SocketEnding.size() <= socketPathRoom;
+    };
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && xdg[0] == '/') {
+        std::string folder = xdg;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (IsPrivateFolder(folder) && fits(folder + "/" + name)) return folder + "/" + name;
+    }
+    const std::string own = "/tmp/tokivu-" + std::to_string(::getuid());
+    ::mkdir(own.c_str(), 0700);
+    // Someone else's folder of that name, or one others may write, is no place for it.
+    if (!IsPrivateFolder(own) || !fits(own + "/" + name)) return {};
+    return own + "/" + name;
 }
 
 int Report(const ChannelReply& reply) {
@@ -91,11 +108,9 @@ std::optional<int> SendWhileHeld(const ClockChannel& channel, const ChannelReque
 }  // namespace
 
 ClockChannel::ClockChannel(const std::string& settingsFolder) : settingsFolder_(settingsFolder) {
-    const std::string runtime = RuntimeFolder();
-    if (runtime.empty()) return;
-    const std::string base =
-        runtime + (runtime.back() == '/' ? "" : "/") + "tokivu-" + ChannelId(settingsFolder);
-    socketPath_ = base + ".socket";
+    const std::string base = ChannelBase(settingsFolder);
+    if (base.empty()) return;
+    socketPath_ = base + std::string(SocketEnding);
     lockPath_ = base + ".lock";
 }
 

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
 #include <stdexcept>
 
 #include "channel/channel_commands.h"
 #include "channel/channel_message.h"
+#include "channel/clock_channel.h"
 
 namespace tokivu {
 namespace {
@@ -72,6 +80,45 @@ TEST(ChannelCommands, EachNameRunsItsHandlerAndEveryFailureIsAReply) {
               ChannelReply::Failed("the running clock does not know the command 'pack'"));
     commands.Register("echo", [](const std::vector<std::string>&) { return ChannelReply::Done("second"); });
     EXPECT_EQ(commands.Run({"echo", {"a"}}), ChannelReply::Done("second"));
+}
+
+// Where a clock's channel goes for a runtime folder, and that a settings
+// folder's channel stays the same once the folder has been made.
+TEST(ClockChannelPlace, APrivateRuntimeFolderThatFitsElseOwnFolderInTmp) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    const std::string ownInTmp = "/tmp/tokivu-" + std::to_string(::getuid()) + "/";
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    const struct {
+        const char* What;
+        std::string Runtime;
+        mode_t Mode;
+        bool InRuntime;
+    } cases[] = {
+        {"private", root + "/run", 0700, true},
+        {"others may enter", root + "/open", 0755, false},
+        {"too long for a socket's address", root + "/" + std::string(100, 'r'), 0700, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::create_directories(c.Runtime);
+        ::chmod(c.Runtime.c_str(), c.Mode);
+        ::setenv("XDG_RUNTIME_DIR", c.Runtime.c_str(), 1);
+        const std::string settings = root + "/config/tokivu/";
+        std::filesystem::remove_all(root + "/config");
+        const std::string beforeTheFolder = ClockChannel(settings).SocketPath();
+        std::filesystem::create_directories(settings);
+        const std::string socket = ClockChannel(settings).SocketPath();
+        EXPECT_EQ(socket, beforeTheFolder);
+        EXPECT_EQ(socket.starts_with(c.Runtime + "/"), c.InRuntime) << socket;
+        if (!c.InRuntime) EXPECT_TRUE(socket.starts_with(ownInTmp)) << socket;
+        EXPECT_LT(socket.size(), sizeof(sockaddr_un::sun_path));
+    }
+    if (saved.empty())
+        ::unsetenv("XDG_RUNTIME_DIR");
+    else
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 }  // namespace

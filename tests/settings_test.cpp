@@ -86,7 +86,14 @@ std::set<std::string> Entries(const fs::path& folder) {
 }
 
 StoredSettings Settings(bool sound, int8_t color, bool ana, bool dig, int left, int top) {
-    return StoredSettings{sound, color, ana, dig, left, top};
+    StoredSettings settings;
+    settings.SoundOn = sound;
+    settings.ColorMode = color;
+    settings.ShowHands = ana;
+    settings.ShowReadouts = dig;
+    settings.Left = left;
+    settings.Top = top;
+    return settings;
 }
 
 // Loads as the window does: the position kept reachable on one monitor.
