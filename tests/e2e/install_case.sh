@@ -27,10 +27,15 @@ install_clock() {
   chmod 700 "$INSTALLED_HOME/runtime"
 }
 
-start_installed_clock() {
+# The installed program as the other user runs it, in its own home.
+installed_tokivu() {
   env -u XDG_CONFIG_HOME HOME="$INSTALLED_HOME" XDG_RUNTIME_DIR="$INSTALLED_HOME/runtime" \
     PULSE_CLIENTCONFIG="$INSTALLED_HOME/pulse-client.conf" PULSE_SERVER="unix:$INSTALLED_HOME/no-sound-server" \
-    "${INSTALLED_AS[@]}" "$INSTALLED_PREFIX/bin/tokivu" >>"$E2E_TMP/installed.log" 2>&1 &
+    "${INSTALLED_AS[@]}" "$INSTALLED_PREFIX/bin/tokivu" "$@" >>"$E2E_TMP/installed.log" 2>&1
+}
+
+start_installed_clock() {
+  installed_tokivu &
   CLOCK_PID=$!
   E2E_PIDS+=("$CLOCK_PID")
   wait_for_window || { cat "$E2E_TMP/installed.log"; fail "the installed clock did not appear"; } || return 1
@@ -40,7 +45,16 @@ case_95_installed_clock_keeps_its_settings_in_the_config_folder() {
   install_clock
   local settings="$INSTALLED_HOME/.config/tokivu/Tokivu.ini"
   start_installed_clock
+  [ ! -e "$INSTALLED_HOME/.config/tokivu" ] || fail "the settings folder was made before anything was saved"
   read -r x1 y1 < <(drag_window_by 72 42)
+  # The move's save made the settings folder: a second start still finds
+  # this clock, brings it forward and ends.
+  installed_tokivu &
+  local second=$! status=0
+  for _ in $(seq 200); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$second" 2>/dev/null || fail "a second start after the settings folder was made became a clock too" || return 1
+  wait "$second" || status=$?
+  [ "$status" = 0 ] || fail "a second start after the settings folder was made exited $status" || return 1
   click_at 40 90 3        # panel
   click_at 110 113 3      # ANALOG off
   click_at 40 90 3        # panel
