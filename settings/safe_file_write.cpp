@@ -78,12 +78,33 @@ int WriteAll(int fd, const std::string& text) {
 // shared (sticky) one where only the owner may replace the file.
 bool FolderRefuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// What a replaced file keeps of the one it replaces.
+struct KeptFile {
+    mode_t Mode;
+    uid_t Owner;
+    gid_t Group;
+};
+
+// Root writing in a user's folder (sudo keeps the user's HOME) leaves the
+// file the user's: the old file's owner, or for a new file the folder's.
+// Nobody else may give a file away, and needs not.
+void KeepOwner(int fd, const std::string& target, const std::optional<KeptFile>& kept) {
+    if (geteuid() != 0) return;
+    struct stat folder {};
+    const std::string parent = std::filesystem::path(target).parent_path().string();
+    if (kept)
+        (void)fchown(fd, kept->Owner, kept->Group);
+    else if (stat(parent.empty() ? "." : parent.c_str(), &folder) == 0)
+        (void)fchown(fd, folder.st_uid, folder.st_gid);
+}
+
 // Writes the text beside the target, flushes it to disk and renames it over
 // the target, so readers see the old or the new file and nothing between.
 // Returns false, having changed nothing, when the folder refuses the
 // temporary file or its rename over an existing target.
-bool ReplaceThroughTemp(const std::string& target, const std::string& text, std::optional<mode_t> mode) {
-    const bool targetExists = mode.has_value();
+bool ReplaceThroughTemp(const std::string& target, const std::string& text,
+                        const std::optional<KeptFile>& kept) {
+    const bool targetExists = kept.has_value();
     const std::string temp = TempPathFor(target, getpid());
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
@@ -95,7 +116,8 @@ bool ReplaceThroughTemp(const std::string& target, const std::string& text, std:
         unlink(temp.c_str());
         Fail(error);
     };
-    if (mode) fchmod(fd, *mode);  // keep the old file's permissions; umask applies otherwise
+    if (kept) fchmod(fd, kept->Mode);  // keep the old file's permissions; umask applies otherwise
+    KeepOwner(fd, target, kept);
     if (const int error = WriteAll(fd, text)) fail(error);
     if (fsync(fd) != 0) fail(errno);
     if (close(fd) != 0) {
@@ -150,17 +172,17 @@ std::string FollowLinks(const std::string& path) {
 
 void WriteFileSafely(const std::string& path, const std::string& text) {
     const std::string target = FollowLinks(path);
-    std::optional<mode_t> mode;
+    std::optional<KeptFile> kept;
     struct stat info {};
     if (stat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) Fail(EISDIR);
         if (access(target.c_str(), W_OK) != 0) Fail(errno);
-        mode = info.st_mode & 07777;
+        kept = KeptFile{info.st_mode & 07777, info.st_uid, info.st_gid};
     } else if (errno != ENOENT) {
         Fail(errno);
     }
     RemoveStaleTemps(target);
-    if (!ReplaceThroughTemp(target, text, mode)) WriteInPlace(target, text);
+    if (!ReplaceThroughTemp(target, text, kept)) WriteInPlace(target, text);
 }
 
 }  // namespace tokivu
