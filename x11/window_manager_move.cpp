@@ -14,6 +14,16 @@ constexpr uint32_t MoveAction = 8;
 constexpr uint32_t CancelAction = 11;
 // The request comes from an application, not a pager.
 constexpr uint32_t FromApplication = 1;
+
+// The window a window's _NET_SUPPORTING_WM_CHECK names; none when it names
+// none or the window is gone.
+std::optional<xcb_window_t> CheckWindowOf(xcb_connection_t* connection, xcb_window_t window,
+                                          xcb_atom_t check) {
+    const auto reply = TakeReply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4) return std::nullopt;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
 }  // namespace
 
 std::unique_ptr<WindowManagerMove> WindowManagerMove::ForWindow(const QWidget& window) {
@@ -25,6 +35,7 @@ std::unique_ptr<WindowManagerMove> WindowManagerMove::ForWindow(const QWidget& w
     auto move = std::unique_ptr<WindowManagerMove>(new WindowManagerMove(connection, id, *root));
     move->moveResizeAtom_ = X11Atom(connection, "_NET_WM_MOVERESIZE");
     move->supportedAtom_ = X11Atom(connection, "_NET_SUPPORTED");
+    move->checkAtom_ = X11Atom(connection, "_NET_SUPPORTING_WM_CHECK");
     return move;
 }
 
@@ -33,6 +44,10 @@ WindowManagerMove::WindowManagerMove(xcb_connection_t* connection, uint32_t wind
 
 bool WindowManagerMove::WindowManagerMovesWindows() {
     // Asked at each move: a window manager may start, end or be replaced while the clock runs.
+    // One that ended, even by a crash, leaves its properties on the root behind,
+    // but not its check window, which names itself while it lives.
+    const std::optional<xcb_window_t> checkWindow = CheckWindowOf(connection_, root_, checkAtom_);
+    if (!checkWindow || CheckWindowOf(connection_, *checkWindow, checkAtom_) != checkWindow) return false;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, root_, supportedAtom_, XCB_ATOM_ATOM, 0, 4096),
         nullptr);

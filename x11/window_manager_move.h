@@ -35,6 +35,7 @@ private:
     uint32_t root_;
     uint32_t moveResizeAtom_ = 0;
     uint32_t supportedAtom_ = 0;
+    uint32_t checkAtom_ = 0;
 };
 
 }  // namespace tokivu

@@ -154,3 +154,23 @@ case_30_scene_keys() {
   python3 -c "import sys; sys.exit(0 if $share >= 0.99 else 1)" || fail "Enter did not show scene 1"
   stop_clock
 }
+
+# A window manager that crashed leaves its properties on the root behind: the
+# clock moves itself then, as it does with none.
+case_105_a_drag_moves_the_clock_after_the_window_manager_died() {
+  start_own_xvfb || return 1
+  start_own_openbox
+  local openbox=$STARTED_PID result=0
+  start_clock wm-died "$QUIET_SETTINGS" || result=1
+  if [ $result = 0 ]; then
+    { kill -9 "$openbox" && wait "$openbox"; } 2>/dev/null || true
+    sleep 0.5
+    read -r x0 y0 < <(window_pos)
+    read -r x1 y1 < <(drag_window_by 60 30)
+    note "openbox killed: a drag moved the clock from $x0,$y0 to $x1,$y1"
+    [ "$x1,$y1" = "$((x0 + 60)),$((y0 + 30))" ] || fail "the clock did not follow the drag" || result=1
+    stop_clock || result=1
+  fi
+  stop_own_display
+  return $result
+}
