@@ -11,6 +11,7 @@
 #include "app/pack_commands.h"
 #include "app/pack_options.h"
 #include "app/raise_command.h"
+#include "app/stop_signals.h"
 #include "channel/terminal_output.h"
 #include "core/application_id.h"
 #include "packs/pack_folders.h"
@@ -281,9 +282,9 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     // Nothing to stop or to ask without a clock; a new alarm or countdown starts one.
     if (command && (command->Command == StopAlarmCommand ||
                     (command->Command == AlarmCommand && command->Arguments.empty())))
-        return SendToClock(*channel, *command);
+        return SendToClock(*channel, *command, StopSignalCame);
     const std::optional<int> status =
-        BecomeClockOrSend(*channel, command.value_or(ChannelRequest{RaiseCommand, {}}));
+        BecomeClockOrSend(*channel, command.value_or(ChannelRequest{RaiseCommand, {}}), StopSignalCame);
     if (!status) startWith = command;
     return status;
 }

@@ -1,5 +1,6 @@
 #include "app/stop_signals.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QObject>
@@ -29,6 +30,12 @@ void CatchStopSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+bool StopSignalCame() {
+    if (signalSocket[1] < 0) return false;
+    pollfd waiting{signalSocket[1], POLLIN, 0};
+    return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
 }
 
 void OnStopSignal(QObject* context, std::function<void()> onStop) {

@@ -10,6 +10,10 @@ namespace tokivu {
 // early it comes: one that arrives before the loop runs waits for it.
 void CatchStopSignals();
 
+// Whether a stop signal came that no event loop has taken yet: for waits
+// before the event loop runs.
+bool StopSignalCame();
+
 // Calls `onStop` on the event loop for each stop signal, from now on and for
 // any that came since CatchStopSignals. `context` owns the connection.
 void OnStopSignal(QObject* context, std::function<void()> onStop);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,8 @@ namespace tokivu {
 namespace {
 constexpr int ConnectWaitMs = 2000;
 constexpr int RetryPauseMs = 50;
+// How often a wait for a reply looks whether a stop signal came.
+constexpr int StopCheckMs = 100;
 constexpr std::string_view SocketEnding = ".socket";
 
 // A folder that only this user owns and may enter, as a socket's folder must be.
@@ -82,13 +85,18 @@ int Report(const ChannelReply& reply) {
 // yet. `stillHeld` says whether to go on; nothing when it is no longer held.
 template <class StillHeld>
 std::optional<int> SendWhileHeld(const ClockChannel& channel, const ChannelRequest& request,
-                                 StillHeld stillHeld) {
+                                 StillHeld stillHeld, const std::function<bool()>& stopAsked) {
     QElapsedTimer waited;
     waited.start();
     std::string problem;
     while (stillHeld()) {
         ChannelReply reply;
-        switch (channel.TrySend(request, reply, problem)) {
+        const ClockChannel::Attempt attempt = channel.TrySend(request, reply, problem, stopAsked);
+        if (stopAsked()) {
+            PrintError("stopped while waiting for the clock running for these settings");
+            return 1;
+        }
+        switch (attempt) {
         case ClockChannel::Attempt::Answered: return Report(reply);
         case ClockChannel::Attempt::NoAnswer:
             PrintError("the clock running for these settings does not answer (" +
@@ -151,7 +159,8 @@ bool ClockChannel::HeldByAnother() const {
 }
 
 ClockChannel::Attempt ClockChannel::TrySend(const ChannelRequest& request, ChannelReply& reply,
-                                            std::string& problem) const {
+                                            std::string& problem,
+                                            const std::function<bool()>& stopAsked) const {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(socketPath_));
     if (!socket.waitForConnected(ConnectWaitMs)) {
@@ -177,22 +186,28 @@ ClockChannel::Attempt ClockChannel::TrySend(const ChannelRequest& request, Chann
         }
         const int left = ReplyWaitMs - static_cast<int>(waited.elapsed());
         if (first.Is == ReceivedFrame::State::TooLarge || socket.state() != QLocalSocket::ConnectedState ||
-            left <= 0 || !socket.waitForReadyRead(left)) {
+            left <= 0 || stopAsked()) {
             problem = socket.state() == QLocalSocket::ConnectedState ? "no reply in time"
                                                                      : "it closed the connection";
             if (first.Is == ReceivedFrame::State::TooLarge) problem = "its reply is too long";
             return Attempt::NoAnswer;
         }
+        // In short waits, so that a stop signal is heard while the clock thinks.
+        socket.waitForReadyRead(std::min(left, StopCheckMs));
     }
 }
 
-std::optional<int> BecomeClockOrSend(ClockChannel& channel, const ChannelRequest& request) {
+std::optional<int> BecomeClockOrSend(ClockChannel& channel, const ChannelRequest& request,
+                                     const std::function<bool()>& stopAsked) {
     // Each try claims first: a clock that ended meanwhile leaves its place to this start.
-    return SendWhileHeld(channel, request, [&] { return !channel.Claim(); });
+    return SendWhileHeld(
+        channel, request, [&] { return !channel.Claim(); }, stopAsked);
 }
 
-int SendToClock(ClockChannel& channel, const ChannelRequest& request) {
-    if (std::optional<int> status = SendWhileHeld(channel, request, [&] { return channel.HeldByAnother(); }))
+int SendToClock(ClockChannel& channel, const ChannelRequest& request,
+                const std::function<bool()>& stopAsked) {
+    if (std::optional<int> status = SendWhileHeld(
+            channel, request, [&] { return channel.HeldByAnother(); }, stopAsked))
         return *status;
     PrintError("no clock is running for these settings");
     return 1;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,7 +48,9 @@ public:
 
     // One request to the clock holding the channel; see the functions below.
     enum class Attempt { Answered, NotListening, NoAnswer };
-    Attempt TrySend(const ChannelRequest& request, ChannelReply& reply, std::string& problem) const;
+    // `stopAsked` is asked while it waits for the reply: true gives up.
+    Attempt TrySend(const ChannelRequest& request, ChannelReply& reply, std::string& problem,
+                    const std::function<bool()>& stopAsked) const;
 
 private:
     std::string settingsFolder_;
@@ -58,14 +61,16 @@ private:
 
 // These need a QCoreApplication, print the reply (its text on standard
 // output, a failure as one line on standard error) and give the exit status:
-// 0 for Done, 1 for Failed, no clock or no answer.
+// 0 for Done, 1 for Failed, no clock or no answer. While they wait, they ask
+// `stopAsked` (a stop signal came: Ctrl+C in the terminal) and give up with 1.
 
 // A start of the clock: claims the channel (nothing returned: this process is
 // the clock), or sends `request` to the clock that holds it. It waits for a
 // clock that is starting up, and takes over from one that ends meanwhile.
-std::optional<int> BecomeClockOrSend(ClockChannel& channel, const ChannelRequest& request);
+std::optional<int> BecomeClockOrSend(ClockChannel& channel, const ChannelRequest& request,
+                                     const std::function<bool()>& stopAsked);
 
 // A command for the running clock: fails when no clock holds the channel.
-int SendToClock(ClockChannel& channel, const ChannelRequest& request);
+int SendToClock(ClockChannel& channel, const ChannelRequest& request, const std::function<bool()>& stopAsked);
 
 }  // namespace tokivu

@@ -131,5 +131,32 @@ for display in "" "DISPLAY=:7999" "WAYLAND_DISPLAY=tokivu-none" "WAYLAND_DISPLAY
     || fail "without a display (${display:-nothing set}) it did not say so in one line: $(cat "$TMP/err")"
 done
 
+# A start that waits for a clock holding the channel but not answering (one
+# ending behind its last error box) gives up at Ctrl+C, as a terminal expects.
+# The starts above, with no display, left the channel's lock file behind.
+lock=$(echo "$TMP"/runtime/tokivu-*.lock)
+if [ -f "$lock" ]; then
+  flock "$lock" sleep 60 &
+  holder=$!
+  sleep 0.5
+  env XDG_RUNTIME_DIR="$TMP/runtime" "${as_user[@]}" "$BIN/tokivu" --stop-alarm >"$TMP/out" 2>"$TMP/err" &
+  waiting=$!
+  sleep 1
+  kill -INT "$waiting"
+  for _ in $(seq 50); do kill -0 "$waiting" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$waiting" 2>/dev/null; then
+    fail "a start waiting for the clock went on after Ctrl+C"
+    kill -9 "$waiting"
+  fi
+  status=0
+  wait "$waiting" || status=$?
+  [ "$status" -eq 1 ] && grep -q "stopped while waiting" "$TMP/err" ||
+    fail "a start stopped while waiting exited $status: $(cat "$TMP/err")"
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+else
+  fail "the starts without a display left no channel lock in $TMP/runtime"
+fi
+
 [ "$failures" -eq 0 ] && echo "command line: all checks passed"
 exit "$((failures > 0))"
