@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (CheckPictureHeader(bytes, expected).empty() && bytes.size() < PictureHeaderBytes - 8)
             __builtin_trap();
 
-    // What is kept of a PNG is no larger than the file and ends in its end chunk.
+    // What is kept of a PNG is no larger than the file, and kept whole when
+    // reduced again: chunks of its pixels only, up to its end chunk.
     const std::string kept = PngPixelChunks(bytes);
-    if (!kept.empty() && (kept.size() > bytes.size() || kept.compare(kept.size() - 8, 4, "IEND") != 0))
-        __builtin_trap();
+    if (!kept.empty() && (kept.size() > bytes.size() || PngPixelChunks(kept) != kept)) __builtin_trap();
 
     // Whatever the text, the layout is one the clock can draw: every scene's
     // home inside its picture, every face frame inside the scene, every eye
