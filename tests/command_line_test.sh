@@ -136,9 +136,8 @@ done
 # The starts above, with no display, left the channel's lock file behind.
 lock=$(echo "$TMP"/runtime/tokivu-*.lock)
 if [ -f "$lock" ]; then
-  flock "$lock" sleep 60 &
-  holder=$!
-  sleep 0.5
+  exec 9<"$lock"
+  flock -n 9 || fail "could not hold the channel's lock"
   env XDG_RUNTIME_DIR="$TMP/runtime" "${as_user[@]}" "$BIN/tokivu" --stop-alarm >"$TMP/out" 2>"$TMP/err" &
   waiting=$!
   sleep 1
@@ -152,8 +151,7 @@ if [ -f "$lock" ]; then
   wait "$waiting" || status=$?
   [ "$status" -eq 1 ] && grep -q "stopped while waiting" "$TMP/err" ||
     fail "a start stopped while waiting exited $status: $(cat "$TMP/err")"
-  kill "$holder" 2>/dev/null || true
-  wait "$holder" 2>/dev/null || true
+  exec 9<&-
 else
   fail "the starts without a display left no channel lock in $TMP/runtime"
 fi
