@@ -184,6 +184,12 @@ ClockChannel::Attempt ClockChannel::TrySend(const ChannelRequest& request, Chann
             problem = "its reply is not one this program understands";
             return Attempt::NoAnswer;
         }
+        // A clock that is ending drops what it has not answered: like one not
+        // listening, it is tried again until it has let the channel go.
+        if (received.empty() && socket.state() != QLocalSocket::ConnectedState) {
+            problem = "it closed the connection";
+            return Attempt::NotListening;
+        }
         const int left = ReplyWaitMs - static_cast<int>(waited.elapsed());
         if (first.Is == ReceivedFrame::State::TooLarge || socket.state() != QLocalSocket::ConnectedState ||
             left <= 0 || stopAsked()) {

@@ -152,6 +152,38 @@ if [ -f "$lock" ]; then
   [ "$status" -eq 1 ] && grep -q "stopped while waiting" "$TMP/err" ||
     fail "a start stopped while waiting exited $status: $(cat "$TMP/err")"
   exec 9<&-
+
+  # A clock in its last moments drops a request it has not answered: the
+  # start tries again rather than calling it silent, and finds no clock once
+  # that one has let the channel go.
+  rm -f "$TMP/ending-ready"
+  python3 - "$lock" "${lock%.lock}.socket" "$TMP/ending-ready" <<'EOF' &
+import fcntl, os, socket, sys, time
+lock = open(sys.argv[1])
+fcntl.flock(lock, fcntl.LOCK_EX)
+path = sys.argv[2]
+if os.path.exists(path):
+    os.unlink(path)
+server = socket.socket(socket.AF_UNIX)
+server.bind(path)
+os.chmod(path, 0o777)
+server.listen(1)
+open(sys.argv[3], "w").close()
+connection, _ = server.accept()
+connection.recv(4096)
+connection.close()
+time.sleep(0.5)
+server.close()
+os.unlink(path)
+fcntl.flock(lock, fcntl.LOCK_UN)
+EOF
+  ending=$!
+  for _ in $(seq 50); do [ -e "$TMP/ending-ready" ] && break; sleep 0.1; done
+  status=0
+  env XDG_RUNTIME_DIR="$TMP/runtime" "${as_user[@]}" "$BIN/tokivu" --stop-alarm >"$TMP/out" 2>"$TMP/err" || status=$?
+  wait "$ending" || fail "the ending clock's stand-in failed"
+  [ "$status" -eq 1 ] && grep -q "no clock is running for these settings" "$TMP/err" ||
+    fail "a request dropped by an ending clock gave $status: $(cat "$TMP/err")"
 else
   fail "the starts without a display left no channel lock in $TMP/runtime"
 fi
