@@ -36,13 +36,18 @@ bool IsPrivateFolder(const std::string& path) {
            (info.st_mode & 077) == 0;
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 // The same for every spelling of the folder's path that the system resolves
 // alike, whether the folder exists yet or not.
-std::string ChannelId(std::string settingsFolder) {
-    while (settingsFolder.size() > 1 && settingsFolder.back() == '/') settingsFolder.pop_back();
+std::string ChannelId(const std::string& settingsFolder) {
+    const std::string folder = WithoutTrailingSlashes(settingsFolder);
     std::error_code error;
-    std::string path = std::filesystem::weakly_canonical(settingsFolder, error).string();
-    if (error) path = settingsFolder;
+    std::string path = std::filesystem::weakly_canonical(folder, error).string();
+    if (error) path = folder;
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(path), QCryptographicHash::Sha256);
     return digest.toHex().left(16).toStdString();
@@ -60,8 +65,7 @@ std::string ChannelBase(const std::string& settingsFolder) {
     };
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && xdg[0] == '/') {
-        std::string folder = xdg;
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        const std::string folder = WithoutTrailingSlashes(xdg);
         if (IsPrivateFolder(folder) && fits(folder + "/" + name)) return folder + "/" + name;
     }
     const std::string own = "/tmp/tokivu-" + std::to_string(::getuid());
