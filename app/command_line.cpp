@@ -2,8 +2,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 
@@ -27,10 +25,8 @@
 namespace tokivu {
 
 namespace {
-QString AutostartEntryPath() {
-    return QString::fromStdString(ConfigHome()) + "/autostart/" + QString::fromLatin1(ApplicationId) +
-           ".desktop";
-}
+QString AutostartFolder() { return QString::fromStdString(ConfigHome()) + "/autostart"; }
+QString AutostartEntryName() { return QString::fromLatin1(ApplicationId) + ".desktop"; }
 
 // The program's path as an Exec value: quoted, with the characters the
 // desktop entry rules reserve escaped, when it holds anything but the plain ones.
@@ -58,20 +54,22 @@ QString TryExecValue(QString program) {
 }
 
 int SetAutostart(bool on) {
-    const QString path = AutostartEntryPath();
-    if (!path.startsWith('/')) {
+    const QString folder = AutostartFolder();
+    const QString path = folder + '/' + AutostartEntryName();
+    if (ConfigHome().empty()) {
         PrintError("neither XDG_CONFIG_HOME nor HOME is set: no autostart folder");
         return ExitFailure;
     }
     if (!on) {
-        if (QFile::exists(path) && !QFile::remove(path)) {
-            PrintError("cannot remove " + path);
+        try {
+            RemoveFileSafely(folder.toStdString(), AutostartEntryName().toStdString());
+        } catch (const FileWriteError& e) {
+            PrintError("cannot remove " + path + ": " + QString::fromStdString(e.what()));
             return ExitFailure;
         }
         PrintOut("The clock no longer starts with the session (" + path + " is gone).\n");
         return 0;
     }
-    MakeUserFolder(QFileInfo(path).path().toStdString());
     const QString program = QCoreApplication::applicationFilePath();
     const QString entry = QStringLiteral(
                               "[Desktop Entry]\n"
@@ -85,7 +83,8 @@ int SetAutostart(bool on) {
                               .arg(QString::fromLatin1(ApplicationTitle), ExecValue(program),
                                    TryExecValue(program), QString::fromLatin1(ApplicationId));
     try {
-        WriteFileSafely(path.toStdString(), entry.toUtf8().toStdString());
+        WriteFileSafely(FolderRequest{folder.toStdString(), true, ConfigHome()},
+                        AutostartEntryName().toStdString(), entry.toUtf8().toStdString());
     } catch (const FileWriteError& e) {
         PrintError("cannot write " + path + ": " + QString::fromStdString(e.what()));
         return ExitFailure;

@@ -51,6 +51,11 @@ OpenedFile OpenRegularFile(const std::string& path, uint64_t limit) {
         }
         return file;
     }
+    return OpenedRegularFile(std::move(fd), limit);
+}
+
+OpenedFile OpenedRegularFile(UniqueFd fd, uint64_t limit) {
+    OpenedFile file;
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
         file.status = RegularFile::Status::ReadFailed;
@@ -72,8 +77,15 @@ OpenedFile OpenRegularFile(const std::string& path, uint64_t limit) {
 }
 
 RegularFile ReadRegularFile(const std::string& path, uint64_t limit) {
+    return ReadOpenedFile(OpenRegularFile(path, limit), limit);
+}
+
+RegularFile ReadRegularFile(UniqueFd fd, uint64_t limit) {
+    return ReadOpenedFile(OpenedRegularFile(std::move(fd), limit), limit);
+}
+
+RegularFile ReadOpenedFile(OpenedFile opened, uint64_t limit) {
     RegularFile file;
-    OpenedFile opened = OpenRegularFile(path, limit);
     file.status = opened.status;
     file.error = opened.error;
     file.type = opened.type;

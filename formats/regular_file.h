@@ -57,7 +57,14 @@ struct OpenedFile {
 // cannot stall the clock, and never becomes a controlling terminal.
 OpenedFile OpenRegularFile(const std::string& path, uint64_t limit);
 
+// The same for a file already open (by openat, say).
+OpenedFile OpenedRegularFile(UniqueFd fd, uint64_t limit);
+
 // Reads the file at path, opened as above, whole.
 RegularFile ReadRegularFile(const std::string& path, uint64_t limit);
+// Reads an open file whole, as above.
+RegularFile ReadRegularFile(UniqueFd fd, uint64_t limit);
+// Reads a file opened as above whole (or says why it was not opened).
+RegularFile ReadOpenedFile(OpenedFile opened, uint64_t limit);
 
 }  // namespace tokivu

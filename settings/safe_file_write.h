@@ -1,26 +1,40 @@
 #pragma once
-#include <stdexcept>
+#include <cstdint>
+#include <functional>
 #include <string>
+
+#include "formats/regular_file.h"
+#include "settings/folder_walk.h"
+#include "settings/work_in_folder.h"
 
 namespace tokivu {
 
-// Why a file could not be written (the system's reason, without the file's name).
-class FileWriteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// What a rewrite makes of the file it replaces: given its bytes (status Read)
+// or why they could not be read (OpenFailed with ENOENT: there is no file),
+// it returns the new text, or throws FileWriteError to leave the file as it is.
+using Rewrite = std::function<std::string(const RegularFile& old)>;
 
-// Replaces the whole file at path with text. The text goes to a temporary
-// file beside it, reaches the disk and is renamed over the file, so a crash
-// leaves the old or the new file, never a mix; an existing file keeps its
-// permissions. A symbolic link stays a link, and the file it points to is
-// written (or created). In a folder that takes no new files (or lets only
-// their owners replace them) a writable file is rewritten in place instead.
-// A read-only file is the user's choice to keep it: it is refused. Throws
-// FileWriteError when the system refuses, having changed nothing.
+// Replaces the file `name` in an open folder with what `rewrite` makes of it.
+// The text goes to a temporary file beside it (created new under a name
+// nobody can guess, never through a link), reaches the disk and is renamed
+// over the file within the same folder, so a crash leaves the old or the new
+// file, never a mix; an existing file keeps its permissions. A symbolic link
+// stays a link and the file it leads to is written (or created), as
+// MayFollowLink allows. A file that belongs to neither the folder's owner nor
+// the user saving is refused, and so is a read-only one: keeping it is the
+// user's choice. In a folder that takes no new files (or lets only their
+// owners replace them) a writable file is rewritten in place instead. Throws
+// FileWriteError when refused, having changed nothing.
+void RewriteFileSafely(OpenedFolder& folder, const std::string& name, uint64_t readLimit,
+                       const Rewrite& rewrite);
+
+// The whole text of the file `name` in a folder (see WorkInFolder), as above.
+void WriteFileSafely(const FolderRequest& folder, const std::string& name, const std::string& text);
+// The same for the file at path, in a folder that exists.
 void WriteFileSafely(const std::string& path, const std::string& text);
 
-// The file a path names once its symbolic links are followed (it need not exist).
-std::string FollowLinks(const std::string& path);
+// Removes the file `name` from a folder (see WorkInFolder), a link itself
+// rather than what it leads to. No file, or no folder, is nothing to remove.
+void RemoveFileSafely(const std::string& folderPath, const std::string& name);
 
 }  // namespace tokivu

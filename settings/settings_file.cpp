@@ -9,6 +9,7 @@
 #include "settings/file_names.h"
 #include "settings/ini_file.h"
 #include "settings/safe_file_write.h"
+#include "settings/settings_location.h"
 
 namespace tokivu {
 
@@ -22,9 +23,8 @@ struct FileRead {
     std::string failure;  // why a Failed or Foreign file cannot be used
 };
 
-FileRead ReadSettingsFile(const std::string& path) {
+FileRead ClassifySettingsFile(RegularFile file) {
     FileRead result;
-    RegularFile file = ReadRegularFile(path, SettingsFileLimit);
     switch (file.status) {
     case RegularFile::Status::Read: break;
     case RegularFile::Status::OpenFailed:
@@ -68,25 +68,31 @@ std::string SettingsFilePath(const std::string& folder) {
 }
 
 StoredSettings LoadSettings(const std::string& folder) {
-    FileRead file = ReadSettingsFile(SettingsFilePath(folder));
+    FileRead file = ClassifySettingsFile(ReadRegularFile(SettingsFilePath(folder), SettingsFileLimit));
     if (file.kind != FileRead::Text) return {};
     return ReadSettingKeys(IniText(std::move(file.text)));
 }
 
-void SaveSettings(const std::string& folder, const StoredSettings& settings) {
+void SaveSettings(const std::string& folder, const StoredSettings& settings, bool makeFolder) {
     const std::string path = SettingsFilePath(folder);
-    try {
-        FileRead old = ReadSettingsFile(FollowLinks(path));
+    // The file is read where it is written: through the same open folder, by the same user.
+    const auto rewrite = [&](const RegularFile& file) {
+        FileRead old = ClassifySettingsFile(file);
         // A file we cannot read may hold something we would lose, and so may an
         // oversized or UTF-16 one, which is no settings text of ours: all stay.
-        if (old.kind == FileRead::Failed || old.kind == FileRead::Foreign) ThrowWriteError(path, old.failure);
+        if (old.kind == FileRead::Failed || old.kind == FileRead::Foreign) throw FileWriteError(old.failure);
         IniText ini(std::move(old.text));
         WriteSettingKeys(ini, settings);
         // The next start must read back what is saved: a file that would grow
         // past what the clock reads is kept as it was instead.
         if (ini.Text().size() > SettingsFileLimit)
-            ThrowWriteError(path, "it would grow past 1 MiB, the most the clock reads; it is kept as it was");
-        WriteFileSafely(path, ini.Text());
+            throw FileWriteError("it would grow past 1 MiB, the most the clock reads; it is kept as it was");
+        return ini.Text();
+    };
+    try {
+        WorkInFolder(FolderRequest{folder, makeFolder, ConfigHome()}, [&](OpenedFolder& opened) {
+            RewriteFileSafely(opened, SettingsFileName, SettingsFileLimit, rewrite);
+        });
     } catch (const FileWriteError& e) {
         ThrowWriteError(path, e.what());
     }

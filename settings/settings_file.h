@@ -27,10 +27,11 @@ std::string SettingsFilePath(const std::string& folder);
 StoredSettings LoadSettings(const std::string& folder);
 
 // Writes the settings' keys into folder/Tokivu.ini, leaving the rest of the
-// file as it was, as WriteFileSafely does. Throws SettingsWriteError naming
+// file as it was, as RewriteFileSafely does; with makeFolder, the folder and
+// its missing parents are made first (the configuration root private). Throws SettingsWriteError naming
 // the file when the system refuses (no permission, no space, the name taken
 // by a directory or a FIFO...), and when the file is not one it reads or
 // would grow past SettingsFileLimit: the file is then left as it was.
-void SaveSettings(const std::string& folder, const StoredSettings& settings);
+void SaveSettings(const std::string& folder, const StoredSettings& settings, bool makeFolder = false);
 
 }  // namespace tokivu

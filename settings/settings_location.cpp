@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "core/application_id.h"
@@ -59,23 +58,6 @@ std::string SettingsFolder(const std::string& programFolder) {
     facts.XdgConfigHome = Env("XDG_CONFIG_HOME");
     facts.Home = Env("HOME");
     return ChooseSettingsFolder(facts);
-}
-
-void MakeUserFolder(const std::string& folder) {
-    const std::string root = ConfigHome();
-    const std::string target = WithoutSlash(folder);
-    for (std::size_t end = target.find('/', 1);; end = target.find('/', end + 1)) {
-        const std::string part = target.substr(0, end);
-        // Root making a user's folder (sudo keeps the user's HOME) gives it to
-        // the owner of the folder it is made in, so the user can save later.
-        if (::mkdir(part.c_str(), part == root ? 0700 : 0755) == 0 && ::geteuid() == 0) {
-            struct stat parent {};
-            const std::string above = part.substr(0, std::max<std::size_t>(part.rfind('/'), 1));
-            if (::stat(above.c_str(), &parent) == 0)
-                (void)::chown(part.c_str(), parent.st_uid, parent.st_gid);
-        }
-        if (end == std::string::npos) break;
-    }
 }
 
 }  // namespace tokivu

@@ -30,9 +30,4 @@ std::string ChooseSettingsFolder(const SettingsPlaceFacts& facts);
 // The same, decided from the file system and the environment of this process.
 std::string SettingsFolder(const std::string& programFolder);
 
-// Creates a folder of the user's and any missing parents (the configuration root 0700,
-// as the XDG base directory rules ask; the others 0755 under the umask).
-// Failure is silent: the save that follows names the file it cannot write.
-void MakeUserFolder(const std::string& folder);
-
 }  // namespace tokivu

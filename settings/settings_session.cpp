@@ -1,7 +1,6 @@
 #include "settings/settings_session.h"
 
 #include "settings/settings_file.h"
-#include "settings/settings_location.h"
 
 namespace tokivu {
 
@@ -12,8 +11,7 @@ StoredSettings SettingsSession::Load() {
 
 void SettingsSession::Save(const StoredSettings& now) {
     saved_ = now;
-    MakeUserFolder(folder_);
-    SaveSettings(folder_, now);
+    SaveSettings(folder_, now, true);
 }
 
 std::optional<std::string> SettingsSession::Keep(const StoredSettings& now) {

@@ -1,13 +1,6 @@
 #include "settings/settings_location.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-
-#include "settings/safe_file_write.h"
 
 namespace tokivu {
 namespace {
@@ -46,65 +39,6 @@ TEST(SettingsLocation, PortableCopiesKeepTheirFilesBesideThemselvesInstalledOnes
                                  c.writable,    c.xdgConfigHome,   c.home};
         EXPECT_EQ(ChooseSettingsFolder(facts), c.expected) << c.what;
     }
-}
-
-TEST(SettingsLocation, TheConfigRootIsMadePrivateAndTheClocksFolderUnderItOrdinary) {
-    const auto base =
-        std::filesystem::temp_directory_path() / ("tokivu-location-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(base);
-    std::filesystem::create_directories(base);
-    const std::string root = (base / "home" / ".config").string();
-    ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    const mode_t mask = ::umask(022);
-
-    MakeUserFolder(root + "/tokivu/");
-    struct stat info {};
-    ASSERT_EQ(::stat(root.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    ASSERT_EQ(::stat((root + "/tokivu").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0755u);
-    // An existing folder is left as it is.
-    ::chmod((root + "/tokivu").c_str(), 0750);
-    MakeUserFolder(root + "/tokivu");
-    ASSERT_EQ(::stat((root + "/tokivu").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0750u);
-
-    ::umask(mask);
-    ::unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(base);
-}
-
-// sudo keeps the user's HOME: root's saves must leave the user able to save.
-TEST(SettingsLocation, RootWritingInAUsersFolderLeavesFoldersAndFilesTheUsers) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-    constexpr uid_t user = 65534;
-    const auto base = std::filesystem::temp_directory_path() / ("tokivu-owner-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(base);
-    std::filesystem::create_directories(base / "home");
-    ASSERT_EQ(::chown((base / "home").c_str(), user, user), 0);
-    const std::string root = (base / "home" / ".config").string();
-    ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    const auto ownerOf = [](const std::string& path) {
-        struct stat info {};
-        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-        return info.st_uid;
-    };
-
-    MakeUserFolder(root + "/tokivu/");
-    EXPECT_EQ(ownerOf(root), user);
-    EXPECT_EQ(ownerOf(root + "/tokivu"), user);
-    const std::string settings = root + "/tokivu/Tokivu.ini";
-    WriteFileSafely(settings, "[Tokivu]\n");  // a new file
-    EXPECT_EQ(ownerOf(settings), user);
-    WriteFileSafely(settings, "[Tokivu]\nsound=0\n");  // replacing the user's file
-    EXPECT_EQ(ownerOf(settings), user);
-    // Root's own file in root's own folder stays root's.
-    const std::string own = (base / "root.ini").string();
-    WriteFileSafely(own, "[Tokivu]\n");
-    EXPECT_EQ(ownerOf(own), 0u);
-
-    ::unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(base);
 }
 
 }  // namespace
