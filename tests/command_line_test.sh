@@ -83,6 +83,38 @@ XDG_CONFIG_HOME="$TMP/cfg" "${as_user[@]}" "$BIN/tokivu" --autostart on >/dev/nu
 [ -f "$TMP/cfg/autostart/io.github.tokivu.Clock.desktop" ] || fail "--autostart on ignored XDG_CONFIG_HOME"
 rm -rf "$TMP/cfg/autostart" "$HOME/.config"
 
+# Root with a user's HOME (sudo -E, su -m) writes the entry as that user, and
+# through none of the user's links to root's files or folders.
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -p "$TMP/roots" "$HOME/.config/autostart"
+  chmod 777 "$TMP/roots"  # even where the user may write, root's folder is no place for the user's links
+  echo "root's own" >"$TMP/roots/f"
+  chown -R 65534:65534 "$HOME/.config"
+  "$BIN/tokivu" --autostart on >/dev/null || fail "--autostart on as root in the user's home did not exit 0"
+  [ "$(stat -c %u "$entry")" = 65534 ] || fail "root's --autostart on left $entry owned by $(stat -c %U "$entry")"
+  "$BIN/tokivu" --autostart off >/dev/null
+  for link in "$entry:$TMP/roots/f" "$HOME/.config/autostart:$TMP/roots"; do
+    rm -rf "$HOME/.config/autostart"
+    [ "${link%%:*}" = "$entry" ] && mkdir "$HOME/.config/autostart" && chown 65534:65534 "$HOME/.config/autostart"
+    ln -s "${link#*:}" "${link%%:*}"
+    chown -h 65534:65534 "${link%%:*}"
+    status=0
+    "$BIN/tokivu" --autostart on >/dev/null 2>"$TMP/err" || status=$?
+    [ "$status" -eq 1 ] && grep -q "symbolic link" "$TMP/err" ||
+      fail "--autostart on as root through ${link%%:*} -> ${link#*:} exited $status: $(cat "$TMP/err")"
+    [ "$(cat "$TMP/roots/f")" = "root's own" ] && [ "$(ls "$TMP/roots")" = f ] ||
+      fail "--autostart on as root wrote through ${link%%:*} -> ${link#*:}"
+  done
+  # Off removes the link the entry is, not what it leads to.
+  rm -rf "$HOME/.config/autostart"
+  mkdir "$HOME/.config/autostart"
+  chown 65534:65534 "$HOME/.config/autostart"
+  ln -s "$TMP/roots/f" "$entry"
+  "$BIN/tokivu" --autostart off >/dev/null || fail "--autostart off as root with the entry a link did not exit 0"
+  [ ! -L "$entry" ] && [ "$(cat "$TMP/roots/f")" = "root's own" ] || fail "--autostart off did not remove just the link"
+  rm -rf "$HOME/.config" "$TMP/roots"
+fi
+
 # --export-pack writes a pack into a new folder, and nothing into one that
 # holds anything: an artist's pictures may be there before any pack.ini.
 mkdir -p "$TMP/export/artist"
