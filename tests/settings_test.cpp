@@ -633,14 +633,12 @@ TEST(SaveSettings, AFailedWriteKeepsTheOldFile) {
 TEST(SaveSettings, ReadOnlyFolderOrFileIsRefused) {
     const std::string old = "[Tokivu]\nsound=0\n; mine\n";
     for (const bool lockFolder : {true, false}) {
-        SCOPED_TRACE(lockFolder ? "read-only folder" : "read-only file");
+        // A writable file in a read-only folder is rewritten in place (below).
+        SCOPED_TRACE(lockFolder ? "read-only folder and file" : "read-only file");
         TempFolder folder;
         WriteFile(folder.Ini(), old);
-        if (lockFolder) {
-            fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-        } else {
-            fs::permissions(folder.Ini(), fs::perms::owner_read);
-        }
+        fs::permissions(folder.Ini(), fs::perms::owner_read);
+        if (lockFolder) fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
         if (!PermissionBitsStopUs(lockFolder ? folder.Path() : folder.Ini())) {
             // The refusals above that stop root too cover this case.
             GTEST_SKIP() << "running as a user the permission bits do not stop";
