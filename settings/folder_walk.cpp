@@ -73,14 +73,20 @@ void FolderWalk::Queue(const std::string& path, bool make, const std::string& pr
     steps_.insert(steps_.begin(), names.begin(), names.end());
 }
 
+std::string ReadLinkAt(int folder, const std::string& name, const struct stat& link) {
+    std::string text(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+    // No longer a link, or a longer one, than it was a moment ago.
+    const bool replaced = length < 0 ? errno == EINVAL : static_cast<std::size_t>(length) >= text.size();
+    if (replaced) throw FileWriteError(name + " was replaced while it was being looked at", EAGAIN);
+    if (length < 0) FailWithErrno(errno);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
 void FolderWalk::QueueLink(const std::string& name, const struct stat& link) {
     if (++links_ > MaxLinks) FailWithErrno(ELOOP);
-    std::string text(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
-    const ssize_t length = ::readlinkat(current_.Fd.Get(), name.c_str(), text.data(), text.size());
-    if (length < 0) FailWithErrno(errno);
-    // Changed since it was looked at: the next walk sees the new one.
-    if (static_cast<std::size_t>(length) >= text.size()) FailWithErrno(EAGAIN);
-    text.resize(static_cast<std::size_t>(length));
+    const std::string text = ReadLinkAt(current_.Fd.Get(), name, link);
     steps_.push_front(LinkCheck{current_.Info, link, name});
     if (text.starts_with('/')) Enter(UniqueFd(::open("/", FolderFlags)));
     Queue(text, false, "");

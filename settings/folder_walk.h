@@ -82,6 +82,9 @@ private:
     int links_ = 0;
 };
 
+// The text of the symbolic link `name` in a folder, lstat's `link` for its size.
+std::string ReadLinkAt(int folder, const std::string& name, const struct stat& link);
+
 // The folder part and the last name of a path ("a/b" -> "a", "b"; "b" -> ".", "b").
 std::pair<std::string, std::string> SplitLastName(const std::string& path);
 

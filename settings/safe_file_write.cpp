@@ -33,15 +33,6 @@ OpenedFolder Duplicate(const OpenedFolder& folder) {
     return copy;
 }
 
-std::string ReadLink(int folder, const std::string& name, const struct stat& link) {
-    std::string text(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
-    const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
-    if (length < 0) FailWithErrno(errno);
-    if (static_cast<std::size_t>(length) >= text.size()) FailWithErrno(EAGAIN);  // changed meanwhile
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
 Target FindTarget(const OpenedFolder& folder, const std::string& name) {
     Target target{Duplicate(folder), name, std::nullopt};
     for (int links = 0;; ++links) {
@@ -55,7 +46,7 @@ Target FindTarget(const OpenedFolder& folder, const std::string& name) {
             return target;
         }
         if (links == MaxLinks) FailWithErrno(ELOOP);
-        const auto [path, last] = SplitLastName(ReadLink(target.Folder.Fd.Get(), target.Name, info));
+        const auto [path, last] = SplitLastName(ReadLinkAt(target.Folder.Fd.Get(), target.Name, info));
         FolderWalk walk(Duplicate(target.Folder), path);
         walk.Walk();
         OpenedFolder next = std::move(walk.Folder());

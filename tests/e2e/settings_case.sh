@@ -78,3 +78,43 @@ case_92_settings_link_to_a_file_not_there_yet_stays_a_link() {
   grep -qx "x_=$x1" "$CLOCK_DIR/conf/clock.ini" && grep -qx "y_=$y1" "$CLOCK_DIR/conf/clock.ini" \
     || fail "the file the link points to does not hold the position $x1,$y1"
 }
+
+case_94_settings_root_in_a_users_folder_saves_as_the_user() {
+  # sudo ./tokivu in a user's own copy: root saves there as the user, and a
+  # link the user made to root's file leads root's save nowhere.
+  if [ "$(id -u)" -ne 0 ]; then
+    note "skipped: only root can save in another user's folder"
+    return 0
+  fi
+  # Not local: the trap runs when the case's shell ends.
+  users=$(mktemp -d /tmp/tokivu-e2e-users.XXXXXX)
+  trap 'kill -KILL "$CLOCK_PID" 2>/dev/null || true; rm -rf "$users"' EXIT
+  chmod 755 "$users"
+  mkdir "$users/roots" "$users/clock"
+  echo "root's own" >"$users/roots/f"
+  chmod 600 "$users/roots/f"
+  CLOCK_DIR="$users/clock"
+  cp "$TOKIVU" "$CLOCK_DIR/tokivu"
+  ln -s "$users/roots/f" "$CLOCK_DIR/Tokivu.ini"
+  chown -hR nobody:nogroup "$CLOCK_DIR"
+
+  run_clock
+  drag_window_by 60 40 >/dev/null
+  kill -TERM "$CLOCK_PID"
+  [ -n "$(wait_for_error_boxes | head -1)" ] || fail "no error box said the save was refused"
+  kill -TERM "$CLOCK_PID"
+  local status=0
+  wait "$CLOCK_PID" || status=$?
+  [ "$status" -eq 1 ] || fail "the refused save ended with status $status"
+  [ "$(cat "$users/roots/f")" = "root's own" ] && [ "$(stat -c %U:%a "$users/roots/f")" = root:600 ] ||
+    fail "root's file was written through the user's link: $(stat -c %U:%a "$users/roots/f")"
+  [ "$(ls "$users/roots")" = f ] || fail "files were made beside root's file: $(ls "$users/roots")"
+
+  rm "$CLOCK_DIR/Tokivu.ini"
+  run_clock
+  read -r x1 y1 < <(drag_window_by 60 40)
+  stop_clock
+  grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" || fail "the position $x1,$y1 was not saved"
+  [ "$(stat -c %U "$CLOCK_DIR/Tokivu.ini")" = nobody ] || fail "root's save left the user's file root's"
+  [ "$(ls "$CLOCK_DIR")" = "$(printf 'Tokivu.ini\nout.log\ntokivu')" ] || fail "files were left: $(ls "$CLOCK_DIR")"
+}
