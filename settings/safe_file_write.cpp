@@ -63,10 +63,13 @@ Target FindTarget(const OpenedFolder& folder, const std::string& name) {
     }
 }
 
-// Only the folder's owner, or whoever saves, may have a file rewritten:
-// anything else there (a hard link to another user's file, say) is not theirs.
+// Only a file of the folder's owner, or of the user saving, is read and
+// rewritten: anything else there (a hard link to another user's file, say) is
+// not theirs. Root's own files count only in root's folders: root reads in a
+// user's folder, and saves there as the user.
 bool OwnerMayRewrite(const struct stat& file, const Target& target) {
-    return file.st_uid == target.Folder.Info.st_uid || file.st_uid == ::geteuid();
+    const uid_t user = ::geteuid();
+    return file.st_uid == target.Folder.Info.st_uid || (user != 0 && file.st_uid == user);
 }
 
 // What a replaced file keeps of the one it replaces.
@@ -247,6 +250,38 @@ void RewriteFileSafely(OpenedFolder& folder, const std::string& name, uint64_t r
     const std::string text = rewrite(old);
     RemoveStaleTemps(target);
     if (!ReplaceThroughTemp(target, text, kept)) WriteInPlace(target, text, *kept);
+}
+
+RegularFile ReadFileSafely(const std::string& folderPath, const std::string& name, uint64_t limit) {
+    RegularFile file;
+    try {
+        FolderWalk walk(folderPath, false);
+        walk.Walk();
+        const Target target = FindTarget(walk.Folder(), name);
+        if (!target.Existing) {
+            file.error = ENOENT;
+            return file;
+        }
+        if (S_ISREG(target.Existing->st_mode) && !OwnerMayRewrite(*target.Existing, target)) {
+            file.error = EACCES;
+            return file;
+        }
+        UniqueFd fd(::openat(target.Folder.Fd.Get(), target.Name.c_str(),
+                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        if (fd.Get() < 0) {
+            file.error = errno;
+            // A socket cannot be opened at all; say what it is rather than ENXIO.
+            if (file.error != ENOENT && !S_ISREG(target.Existing->st_mode)) {
+                file.status = RegularFile::Status::NotRegular;
+                file.type = target.Existing->st_mode & S_IFMT;
+            }
+            return file;
+        }
+        return ReadRegularFile(std::move(fd), limit);
+    } catch (const FileWriteError& e) {
+        file.error = e.Error != 0 ? e.Error : EACCES;
+        return file;
+    }
 }
 
 void WriteFileSafely(const FolderRequest& folder, const std::string& name, const std::string& text) {

@@ -28,6 +28,11 @@ using Rewrite = std::function<std::string(const RegularFile& old)>;
 void RewriteFileSafely(OpenedFolder& folder, const std::string& name, uint64_t readLimit,
                        const Rewrite& rewrite);
 
+// Reads the file `name` in the folder at folderPath, walked to and followed
+// as a rewrite would be, so that nobody's link leads a read where a save
+// would not go (that gives OpenFailed with EACCES).
+RegularFile ReadFileSafely(const std::string& folderPath, const std::string& name, uint64_t limit);
+
 // The whole text of the file `name` in a folder (see WorkInFolder), as above.
 void WriteFileSafely(const FolderRequest& folder, const std::string& name, const std::string& text);
 // The same for the file at path, in a folder that exists.

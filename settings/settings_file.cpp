@@ -68,7 +68,7 @@ std::string SettingsFilePath(const std::string& folder) {
 }
 
 StoredSettings LoadSettings(const std::string& folder) {
-    FileRead file = ClassifySettingsFile(ReadRegularFile(SettingsFilePath(folder), SettingsFileLimit));
+    FileRead file = ClassifySettingsFile(ReadFileSafely(folder, SettingsFileName, SettingsFileLimit));
     if (file.kind != FileRead::Text) return {};
     return ReadSettingKeys(IniText(std::move(file.text)));
 }

@@ -20,7 +20,8 @@ inline constexpr std::size_t SettingsFileLimit = 1 << 20;
 // folder + "Tokivu.ini"; a missing trailing '/' is supplied.
 std::string SettingsFilePath(const std::string& folder);
 
-// Reads folder/Tokivu.ini. Never fails: whatever cannot be read (no file, an
+// Reads folder/Tokivu.ini (as ReadFileSafely does: a link that a save would
+// not follow is not read either). Never fails: whatever cannot be read (no file, an
 // unreadable, oversized or UTF-16 file, a missing section or key, a bad
 // value) gives that key's default. The position is as written: the window
 // keeps it reachable on the monitors it finds.

@@ -163,11 +163,12 @@ TEST(SafeFileWrite, RootSavingInAUsersFolderSavesAsThatUser) {
 }
 
 // Links in a user's home made to lead root's saves to root's files and
-// folders: each save is refused and nothing outside changes. (As root with the
+// folders: each save is refused, nothing outside changes, and nothing of
+// root's is read as settings. (As root with the
 // user's HOME, as sudo -E and su -m run it.)
 TEST(SafeFileWrite, RootFollowsNoLinkOutOfAUsersFolder) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root has a second user to attack it";
-    const std::string secret = "root's own\n";
+    const std::string secret = "[Tokivu]\nsound=0\n; root's own\n";
     const struct {
         const char* name;
         // Plants the attack in the home (the user's) with outside (root's) at hand.
@@ -253,6 +254,7 @@ TEST(SafeFileWrite, RootFollowsNoLinkOutOfAUsersFolder) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
         EXPECT_EQ(ReadFile(outside / "f"), secret);
+        EXPECT_TRUE(LoadSettings((config / "tokivu").string()).SoundOn) << "read through the link";
         EXPECT_EQ(Lstat(outside / "f").st_uid, 0u);
         EXPECT_EQ(Lstat(outside / "f").st_mode, mode);
         EXPECT_EQ(Entries(outside), std::set<std::string>{"f"});
