@@ -13,6 +13,9 @@ namespace tokivu {
 
 namespace {
 
+// What the child reports when the work is done; otherwise "errno\nreason".
+constexpr const char* DoneReport = "done";
+
 void WriteAll(int fd, const std::string& bytes) {
     for (std::size_t put = 0; put < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
@@ -57,7 +60,7 @@ std::string ReadAll(int fd) {
         }
         if (reason.empty() && error != 0) reason = std::strerror(error);
     }
-    if (!reason.empty()) WriteAll(report, std::to_string(error) + "\n" + reason);
+    WriteAll(report, reason.empty() ? std::string(DoneReport) : std::to_string(error) + "\n" + reason);
     ::_exit(reason.empty() ? 0 : 1);
 }
 
@@ -78,12 +81,13 @@ void RunAsOwner(const struct stat& owner, const std::function<void()>& work) {
     ::close(report[1]);
     const std::string message = ReadAll(report[0]);
     ::close(report[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    // Told by what the child said, not by its status, which a handler reaping
+    // every child might have taken.
+    if (message == DoneReport) return;
     const std::size_t newline = message.find('\n');
-    if (!WIFEXITED(status) || newline == std::string::npos)
+    if (newline == std::string::npos)
         throw FileWriteError("the process saving as the folder's owner ended before it was done");
     throw FileWriteError(message.substr(newline + 1), std::atoi(message.substr(0, newline).c_str()));
 }
