@@ -106,11 +106,18 @@ TEST(Outlines, AStepLosesItsDoubledCornerButLinesAndBandsStay) {
     }
 }
 
-TEST(Shading, DeepTonesMeetInACheckerboardThinLinesKeepTheirEdge) {
+TEST(Shading, DeepTonesMeetInAFourPixelRampThinLinesKeepTheirEdge) {
     const DitherPairs pairs = {{8, 9}};
-    IndexImage deep = Picture({"99998888", "99998888", "99998888"});
+    // Half and half next to the border, one in four a pixel further in, each
+    // such dot touching its tone's half of the band corner to corner.
+    IndexImage deep = Picture({"99998888", "99998888", "99998888", "99998888", "99998888"});
     DitherShadeBorders(deep, pairs);
-    EXPECT_EQ(Rows(deep), (std::vector<std::string>{"99998888", "99989888", "99998888"}));
+    EXPECT_EQ(Rows(deep),
+              (std::vector<std::string>{"99898988", "99989888", "99998888", "99989888", "99898988"}));
+    // Three pixels deep on each side: the half-and-half band alone.
+    IndexImage shallow = Picture({"999888", "999888", "999888"});
+    DitherShadeBorders(shallow, pairs);
+    EXPECT_EQ(Rows(shallow), (std::vector<std::string>{"998988", "999888", "998988"}));
 
     const std::vector<std::string> thin = {"99989999", "99989999", "99989999"};
     IndexImage line = Picture(thin);
