@@ -1,6 +1,6 @@
 // How long one frame takes to compose: the scene copy, the face, the hands
-// and the read-outs, with the real pictures and drawing surface; and what
-// finding its changed area and reading the local time add. The frame and the
+// and the read-outs (with and without their edge), with the real pictures
+// and drawing surface; and what finding its changed area and reading the local time add. The frame and the
 // scene change also with a character pack of truecolour pictures beside the
 // built-in character, with the bytes their pictures hold.
 #include <benchmark/benchmark.h>
@@ -51,9 +51,10 @@ struct Rig {
     ClockAssembly Parts{Sound, Time, Random};
     Clock& Core = Parts.Core;
 
-    explicit Rig(bool handsAndReadouts, Character character = BuiltIn) {
+    explicit Rig(bool handsAndReadouts, Character character = BuiltIn, bool outline = true) {
         StoredSettings settings;
         settings.ShowHands = settings.ShowReadouts = handsAndReadouts;
+        settings.Outline = outline ? 1 : 0;
         ApplyToClock(settings, Core);
         if (character == Truecolour) Parts.Pictures.SwitchCharacter(TruecolourPack());
         Parts.Create();
@@ -72,13 +73,14 @@ double PictureBytes(const Rig& rig) {
 }
 
 void DrawFrame(benchmark::State& state) {
-    Rig rig(state.range(0) != 0, static_cast<Character>(state.range(1)));
+    Rig rig(state.range(0) != 0, static_cast<Character>(state.range(1)), state.range(2) != 0);
     for (auto _ : state) rig.Core.DrawFrame();
     state.counters["picture_bytes"] = PictureBytes(rig);
 }
+// The edge round the hands and read-outs beside the plain look.
 BENCHMARK(DrawFrame)
-    ->ArgsProduct({{0, 1}, {BuiltIn, Truecolour}})
-    ->ArgNames({"hands_and_readouts", "truecolour_pack"})
+    ->ArgsProduct({{0, 1}, {BuiltIn, Truecolour}, {0, 1}})
+    ->ArgNames({"hands_and_readouts", "truecolour_pack", "outline"})
     ->Unit(benchmark::kMicrosecond);
 
 void DrawAndPresentFrame(benchmark::State& state) {

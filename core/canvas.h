@@ -19,6 +19,12 @@ public:
     virtual int TextWidth(std::string_view text) = 0;
     // Transparent background; (x, y) is the top-left corner of the cell.
     virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // While on, Line and TextOut draw their shapes grown by one pixel all
+    // round (every pixel also paints its eight neighbours): drawn first in a
+    // contrasting colour, they become the edge of the same shapes drawn next.
+    // A surface that cannot grow its shapes draws them as they are, and the
+    // shapes drawn next then cover them: the plain look.
+    virtual void SetGrown(bool on) { (void)on; }
 };
 
 }  // namespace tokivu

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 #include <string_view>
-#include <utility>
 
 #include "core/clock_constants.h"
 #include "core/color_table.h"
@@ -24,44 +23,78 @@ constexpr int TimeTextHeight = 20;
 constexpr int CountdownTextHeight = 16;
 constexpr int CountdownMinuteDigits = 3;
 
+constexpr HandStyle Hands[] = {HourHand, MinuteHand, SecondHand};
+
+// The share of light a channel of 0 to 255 gives, on the sRGB curve.
+double LinearLight(uint32_t channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
 }  // namespace
 
 void ClockFace::Draw(const LocalTime& t, int16_t countdownMinutes, int8_t countdownSeconds) {
-    canvas_.SetColor(PickDrawColor());
+    const uint32_t color = PickDrawColor();
+    const Shapes shapes = ShapesAt(t, countdownMinutes, countdownSeconds);
+    if (outlined_ && (showHands_ || showReadouts_)) {
+        // All edges first, then all bodies: the hands and digits share one
+        // edge round their outside and none cuts into another.
+        canvas_.SetColor(EdgeColor(color));
+        canvas_.SetGrown(true);
+        DrawShapes(shapes);
+        canvas_.SetGrown(false);
+    }
+    canvas_.SetColor(color);
+    DrawShapes(shapes);
+}
 
+ClockFace::Shapes ClockFace::ShapesAt(const LocalTime& t, int16_t countdownMinutes,
+                                      int8_t countdownSeconds) const {
+    Shapes s;
+    const int16_t angles[] = {static_cast<int16_t>(t.Hour * 30 + t.Minute / 2),
+                              static_cast<int16_t>((t.Minute * 60 + t.Second) / 10),
+                              static_cast<int16_t>((t.Second * 1000 + t.Millisecond) * 6 / 1000)};
+    for (int i = 0; i < 3; ++i) s.HandTips[i] = HandEnd(Hands[i].Length, angles[i]);
+
+    ZeroPad(2, t.Hour, s.Time);
+    s.Time[2] = ':';
+    ZeroPad(2, t.Minute, s.Time + 3);
+    s.Time[5] = ':';
+    ZeroPad(2, t.Second, s.Time + 6);
+
+    s.Countdown[0] = '-';
+    ZeroPad(CountdownMinuteDigits, countdownMinutes, s.Countdown + 1);
+    s.Countdown[4] = ':';
+    ZeroPad(2, countdownSeconds, s.Countdown + 5);
+    return s;
+}
+
+void ClockFace::DrawShapes(const Shapes& s) {
     if (showHands_) {
-        const int16_t hourAngle = static_cast<int16_t>(t.Hour * 30 + t.Minute / 2);
-        const int16_t minuteAngle = static_cast<int16_t>((t.Minute * 60 + t.Second) / 10);
-        const int16_t secondAngle = static_cast<int16_t>((t.Second * 1000 + t.Millisecond) * 6 / 1000);
         // The second hand goes last so that it lies on top.
-        for (const auto& [hand, angle] : {std::pair{HourHand, hourAngle}, std::pair{MinuteHand, minuteAngle},
-                                          std::pair{SecondHand, secondAngle}}) {
-            canvas_.SetPenWidth(hand.PenWidth);
-            const Point tip = HandEnd(hand.Length, angle);
-            canvas_.Line(tip.X, tip.Y, HandCenterX, HandCenterY);
+        for (int i = 0; i < 3; ++i) {
+            canvas_.SetPenWidth(Hands[i].PenWidth);
+            canvas_.Line(s.HandTips[i].X, s.HandTips[i].Y, HandCenterX, HandCenterY);
         }
     }
 
     if (showReadouts_) {
-        char time[8];
-        ZeroPad(2, t.Hour, time);
-        time[2] = ':';
-        ZeroPad(2, t.Minute, time + 3);
-        time[5] = ':';
-        ZeroPad(2, t.Second, time + 6);
         canvas_.SetFontHeight(TimeTextHeight);
-        std::string_view text(time, sizeof time);
+        std::string_view text(s.Time, sizeof s.Time);
         canvas_.TextOut((ClockWidth - canvas_.TextWidth(text)) / 2, ClockHeight - TimeTextHeight, text);
 
-        char countdown[7];
-        countdown[0] = '-';
-        ZeroPad(CountdownMinuteDigits, countdownMinutes, countdown + 1);
-        countdown[4] = ':';
-        ZeroPad(2, countdownSeconds, countdown + 5);
         canvas_.SetFontHeight(CountdownTextHeight);
-        text = std::string_view(countdown, sizeof countdown);
+        text = std::string_view(s.Countdown, sizeof s.Countdown);
         canvas_.TextOut((ClockWidth - canvas_.TextWidth(text)) / 2, 0, text);
     }
+}
+
+uint32_t ClockFace::EdgeColor(uint32_t color) {
+    // Relative luminance; at about 0.18 black and white stand out equally.
+    const double luminance = 0.2126 * LinearLight(color & 0xFF) + 0.7152 * LinearLight((color >> 8) & 0xFF) +
+                             0.0722 * LinearLight((color >> 16) & 0xFF);
+    constexpr uint32_t Black = 0x00000000, White = 0x00FFFFFF;
+    return luminance > 0.179 ? Black : White;
 }
 
 void ClockFace::NextColor() {

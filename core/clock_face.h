@@ -21,6 +21,10 @@ public:
     bool ShowReadouts() const { return showReadouts_; }
     void SetShowHands(bool on) { showHands_ = on; }
     void SetShowReadouts(bool on) { showReadouts_ = on; }
+    // A one-pixel edge in a contrasting colour around the hands and read-outs,
+    // so that they stay readable over pale and dark pictures alike.
+    bool Outlined() const { return outlined_; }
+    void SetOutlined(bool on) { outlined_ = on; }
 
     // -1: the wandering colour; 0 to 9: a fixed colour of ColorTable. Any
     // other value (only a hand-edited settings file gives one) wanders too.
@@ -32,6 +36,10 @@ public:
 
     // The colour of this frame; the wandering colour moves on by one step.
     uint32_t PickDrawColor();
+
+    // The edge around a colour: black around light colours, white around dark
+    // ones, whichever stands out more (the palette mark is ignored).
+    static uint32_t EdgeColor(uint32_t color);
 
     // Where a hand of this length ends at this angle (degrees clockwise from 12).
     static Point HandEnd(int16_t length, int16_t angle);
@@ -53,10 +61,20 @@ public:
     const WanderingChannel& Red() const { return red_; }
 
 private:
+    // What one frame draws, worked out once for both the edge and the body.
+    struct Shapes {
+        Point HandTips[3];
+        char Time[8];
+        char Countdown[7];
+    };
+    Shapes ShapesAt(const LocalTime& time, int16_t countdownMinutes, int8_t countdownSeconds) const;
+    void DrawShapes(const Shapes& shapes);
+
     Canvas& canvas_;
     RandomSource& random_;
     bool showHands_ = true;
     bool showReadouts_ = true;
+    bool outlined_ = true;
     int8_t colorMode_ = WanderingColor;
     WanderingChannel blue_{255, -3};
     WanderingChannel green_{255, -2};

@@ -18,11 +18,20 @@ void BufferCanvas::SetPenWidth(int width) { penWidth_ = width; }
 
 BufferCanvas::Pen BufferCanvas::PenOnBuffer() {
     // bits() may detach a shared image: asked once per drawing call, not per pixel.
-    return {reinterpret_cast<QRgb*>(buffer_.bits()), buffer_.bytesPerLine() / 4, buffer_.width(),
-            buffer_.height(), rgb_};
+    return {reinterpret_cast<QRgb*>(buffer_.bits()),
+            buffer_.bytesPerLine() / 4,
+            buffer_.width(),
+            buffer_.height(),
+            rgb_,
+            grown_};
 }
 
 void BufferCanvas::Pen::Run(int x, int y, int length) const {
+    if (!Grown) return ClippedRun(x, y, length);
+    for (int row = y - 1; row <= y + 1; ++row) ClippedRun(x - 1, row, length + 2);
+}
+
+void BufferCanvas::Pen::ClippedRun(int x, int y, int length) const {
     if (y < 0 || y >= Height) return;
     const int from = std::max(x, 0);
     const int to = std::min(x + length, Width);
@@ -66,12 +75,16 @@ void BufferCanvas::Line(int x1, int y1, int x2, int y2) {
             from = std::max(from, static_cast<int>(std::floor(xa - r)) - 1);
             to = std::min(to, static_cast<int>(std::ceil(xb + r)) + 1);
         }
-        for (int x = from; x <= to; ++x) {
+        // The pixels within r of a segment make one span a row.
+        auto inside = [&](int x) {
             double t = len2 > 0 ? ((x - x1) * vx + (y - y1) * vy) / len2 : 0;
             t = std::clamp(t, 0.0, 1.0);
             const double ex = x - (x1 + t * vx), ey = y - (y1 + t * vy);
-            if (ex * ex + ey * ey <= r * r) pen.Plot(x, y);
-        }
+            return ex * ex + ey * ey <= r * r;
+        };
+        while (from <= to && !inside(from)) ++from;
+        while (to >= from && !inside(to)) --to;
+        if (from <= to) pen.Run(from, y, to - from + 1);
     }
 }
 

@@ -28,6 +28,7 @@ public:
     void SetFontHeight(int height) override;
     int TextWidth(std::string_view text) override;
     void TextOut(int x, int y, std::string_view text) override;
+    void SetGrown(bool on) override { grown_ = on; }
 
     // The bold italic font whose whole cell (ascent + descent) is `height` pixels.
     static QFont FontForCellHeight(int height);
@@ -56,17 +57,19 @@ private:
         qsizetype Stride;  // pixels from one row to the next
         int Width, Height;
         QRgb Color;
-        void Plot(int x, int y) const {
-            if (x >= 0 && y >= 0 && x < Width && y < Height) Pixels[y * Stride + x] = Color;
-        }
-        // Pixels x to x + length - 1 of row y, those inside the buffer.
+        bool Grown;  // every pixel also paints its eight neighbours
+        void Plot(int x, int y) const { Run(x, y, 1); }
+        // Pixels x to x + length - 1 of row y (grown: one more all round).
         void Run(int x, int y, int length) const;
+        // The same, those inside the buffer only.
+        void ClippedRun(int x, int y, int length) const;
     };
     Pen PenOnBuffer();
 
     QImage& buffer_;
     QRgb rgb_ = 0;
     int penWidth_ = 1;
+    bool grown_ = false;
     std::map<int, GlyphSet> glyphSets_;  // filled on first use of each height
     const GlyphSet* glyphs_ = nullptr;
 };

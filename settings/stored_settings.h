@@ -20,6 +20,10 @@ struct StoredSettings {
     int8_t ColorMode = -1;  // -1: the colour wanders
     bool ShowHands = true;
     bool ShowReadouts = true;
+    // 1: a contrasting edge round the hands and read-outs; 0 (only a
+    // hand-edited file says so): the plain look. Written only when 0, so that
+    // a file never edited keeps its lines as they were.
+    int Outline = 1;
     // None where the platform does not tell the window's place (Wayland): a
     // save then keeps the file's place as it is.
     std::optional<int> Left = 5;
@@ -62,6 +66,7 @@ inline constexpr SettingKey SettingKeys[] = {
     {"color", &StoredSettings::ColorMode},
     {"anaMode", &StoredSettings::ShowHands},
     {"digMode", &StoredSettings::ShowReadouts},
+    {"outline", &StoredSettings::Outline, 0, 0},
     {"x_", &StoredSettings::Left},
     {"y_", &StoredSettings::Top},
     {"zoom", &StoredSettings::Zoom, MinZoom, MaxZoom},

@@ -15,11 +15,13 @@ namespace {
 
 LocalTime At(int h, int m, int s, int ms = 0) { return {h, m, s, ms}; }
 
-// A clock face on a recording canvas.
+// A clock face on a recording canvas, in the plain look (the edge is drawn
+// over a real buffer below).
 struct FaceRig {
     RecordingCanvas Canvas;
     ScriptedRandom Random;
     ClockFace Face{Canvas, Random};
+    FaceRig() { Face.SetOutlined(false); }
     void Draw(const LocalTime& time, int16_t minutes = 0, int8_t seconds = 0) {
         Face.Draw(time, minutes, seconds);
     }
@@ -236,6 +238,66 @@ TEST(ReadOuts, DrawnTextLiesCentredInItsCellWithTheMeasuredWidth) {
     EXPECT_GE(minX, (189 - w) / 2 - 2);
     EXPECT_LE(maxX, (189 - w) / 2 + w + 2);
     EXPECT_NEAR((minX + maxX) / 2.0, 94, 6);
+}
+
+TEST(Outline, BlackRoundLightColoursAndWhiteRoundDarkOnes) {
+    const uint32_t black = 0x00000000, white = 0x00FFFFFF;
+    const uint32_t edges[] = {black, white, black, black, white, black, black, white, black, white};
+    for (int i = 0; i <= 9; ++i) EXPECT_EQ(ClockFace::EdgeColor(ColorTable[i]), edges[i]) << i;
+    // The wandering colour: its palette mark does not count.
+    EXPECT_EQ(ClockFace::EdgeColor(0x02FCFDFE), black);
+    EXPECT_EQ(ClockFace::EdgeColor(0x02200810), white);
+}
+
+// With the edge, every pixel of the plain hands and read-outs is as it was,
+// every other pixel that touches one of them (sideways or corner to corner)
+// takes the edge colour, and nothing else changes; also where the shapes meet
+// each other and the buffer's borders.
+TEST(Outline, OnePixelEdgeRoundTheHandsAndDigitsTogether) {
+    struct Case {
+        LocalTime Time;
+        int16_t Minutes;
+        int8_t Seconds;
+        int8_t Color;
+        QRgb Edge;
+    };
+    const Case cases[] = {
+        {At(10, 8, 30), 12, 34, 3, qRgb(0, 0, 0)},             // yellow, edged black
+        {At(18, 30, 0), 300, 0, 9, qRgb(255, 255, 255)},       // black; the minute hand reaches the time
+        {At(23, 59, 59, 999), 0, 59, 1, qRgb(255, 255, 255)},  // blue; the hands on one another
+    };
+    const QRgb ground = qRgb(120, 90, 60);
+    PictureStore store;
+    store.NewBuffer(PictureSlot::BackBuffer);
+    QImage& buffer = store.Picture(PictureSlot::BackBuffer);
+    for (const Case& c : cases) {
+        QImage plain;
+        for (bool outlined : {false, true}) {
+            buffer.fill(ground);
+            BufferCanvas canvas(buffer);
+            ScriptedRandom random;
+            ClockFace face(canvas, random);
+            face.SetColorMode(c.Color);
+            face.SetOutlined(outlined);
+            face.Draw(c.Time, c.Minutes, c.Seconds);
+            if (!outlined) plain = buffer.copy();
+        }
+        auto inked = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < plain.width() && y < plain.height() && plain.pixel(x, y) != ground;
+        };
+        int wrong = 0, edge = 0;
+        for (int y = 0; y < buffer.height(); ++y)
+            for (int x = 0; x < buffer.width(); ++x) {
+                bool touches = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) touches = touches || inked(x + dx, y + dy);
+                const QRgb expected = inked(x, y) ? plain.pixel(x, y) : touches ? c.Edge : ground;
+                wrong += buffer.pixel(x, y) != expected;
+                edge += !inked(x, y) && touches;
+            }
+        EXPECT_EQ(wrong, 0) << "colour " << int(c.Color);
+        EXPECT_GT(edge, 500) << "colour " << int(c.Color);
+    }
 }
 
 TEST(ZeroPadding, LastDigitsOfTheNumber) {

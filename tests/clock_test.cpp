@@ -203,7 +203,7 @@ TEST_F(FrameCycle, FrameOrderIsSceneFaceThenPresent) {
     ASSERT_EQ(rig.Pictures.Copies.size(), 4u);
     EXPECT_EQ(rig.Pictures.Copies[0].Source, PictureSlot::SceneBitmap);
     EXPECT_EQ(rig.Pictures.Presented, 1);
-    EXPECT_EQ(rig.Canvas.Colors.size(), 1u);
+    EXPECT_EQ(rig.Canvas.Colors.size(), 2u);  // the edge's, then the hands'
 }
 
 }  // namespace

@@ -179,6 +179,8 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
         {"sound 2 is on", "[Tokivu]\nsound=2\n", defaults},
         {"sound -1 is on", "[Tokivu]\nsound=-1\nanaMode=$10\n", defaults},
         {"sound word is the default", "[Tokivu]\nsound=word\nanaMode=no\ndigMode=\n", defaults},
+        {"outline 0 is the plain look", "[Tokivu]\noutline=0\n", with([](auto& s) { s.Outline = 0; })},
+        {"outline 2 or a word keeps the edge", "[Tokivu]\noutline=2\n", defaults},
         {"color 0x9", "[Tokivu]\ncolor=0x9\n", with([](auto& s) { s.ColorMode = 9; })},
         {"color $9", "[Tokivu]\ncolor=$9\n", with([](auto& s) { s.ColorMode = 9; })},
         {"color -1", "[Tokivu]\ncolor=-1\n", defaults},
@@ -267,6 +269,14 @@ TEST(SaveSettings, WritesANewFileExactly) {
 
     SaveSettings(folder.Folder(), StoredSettings{});
     EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\n");
+
+    // The plain look is written where the edge, the default, is not.
+    StoredSettings plain;
+    plain.Outline = 0;
+    SaveSettings(folder.Folder(), plain);
+    EXPECT_EQ(ReadFile(folder.Ini()),
+              "[Tokivu]\nsound=1\ncolor=-1\nanaMode=1\ndigMode=1\nx_=5\ny_=7\noutline=0\n");
+    EXPECT_EQ(Load(folder), plain);
 }
 
 TEST(SaveSettings, AWindowPlaceThePlatformDoesNotTellKeepsTheFilesOwn) {

@@ -24,6 +24,7 @@ states=(
   "color_black|--scene 9 --color 9"
   "color_wandering_long|--scene 11 --color -1 --ticks 300 --seed 9"
   "hands_only|--scene 5 --dig 0 --time 03:47:12.250"
+  "plain_look|--scene 16 --outline 0 --color 8 --time 18:30:00 --countdown 300:00"
   "readouts_only|--scene 6 --ana 0 --time 18:05:59.999"
   "neither|--scene 8 --ana 0 --dig 0"
   "countdown_running|--scene 3 --countdown 12:34 --ticks 20"

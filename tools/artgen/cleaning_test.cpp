@@ -55,6 +55,34 @@ TEST(Specks, ALonePixelCountsAndGoesButACheckerboardStays) {
     }
 }
 
+TEST(Specks, BrokenStrandEndsInsideTheHairGoButLongerStrandsAndOtherColoursStay) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Before, After;
+    };
+    const Case cases[] = {
+        {"two pixels", {"44444", "45544", "44444"}, {"44444", "44444", "44444"}},
+        {"three on a diagonal",
+         {"444444", "454444", "445444", "444544"},
+         {"444444", "444444", "444444", "444444"}},
+        {"four stay", {"444444", "455554", "444444"}, {"444444", "455554", "444444"}},
+        // A clump where two tones meet may be a strand's tip: it stays.
+        {"between two tones", {"44466", "45566", "44466"}, {"44466", "45566", "44466"}},
+        {"a highlight stays", {"44444", "4ff44", "44444"}, {"44444", "4ff44", "44444"}},
+        {"not inside the hair", {"99999", "94499", "99999"}, {"99999", "94499", "99999"}},
+        // The tail of a longer strand is part of it, however far it runs.
+        {"tail of a strand",
+         {"4444444", "4555554", "4444454", "4444444"},
+         {"4444444", "4555554", "4444454", "4444444"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        IndexImage img = Picture(c.Before);
+        RemoveFragments(img, {1, 4, 5, 6});
+        EXPECT_EQ(Rows(img), c.After);
+    }
+}
+
 TEST(Outlines, AStepLosesItsDoubledCornerButLinesAndBandsStay) {
     struct Case {
         const char* Name;
@@ -78,11 +106,18 @@ TEST(Outlines, AStepLosesItsDoubledCornerButLinesAndBandsStay) {
     }
 }
 
-TEST(Shading, DeepTonesMeetInACheckerboardThinLinesKeepTheirEdge) {
+TEST(Shading, DeepTonesMeetInAFourPixelRampThinLinesKeepTheirEdge) {
     const DitherPairs pairs = {{8, 9}};
-    IndexImage deep = Picture({"99998888", "99998888", "99998888"});
+    // Half and half next to the border, one in four a pixel further in, each
+    // such dot touching its tone's half of the band corner to corner.
+    IndexImage deep = Picture({"99998888", "99998888", "99998888", "99998888", "99998888"});
     DitherShadeBorders(deep, pairs);
-    EXPECT_EQ(Rows(deep), (std::vector<std::string>{"99998888", "99989888", "99998888"}));
+    EXPECT_EQ(Rows(deep),
+              (std::vector<std::string>{"99898988", "99989888", "99998888", "99989888", "99898988"}));
+    // Three pixels deep on each side: the half-and-half band alone.
+    IndexImage shallow = Picture({"999888", "999888", "999888"});
+    DitherShadeBorders(shallow, pairs);
+    EXPECT_EQ(Rows(shallow), (std::vector<std::string>{"998988", "999888", "998988"}));
 
     const std::vector<std::string> thin = {"99989999", "99989999", "99989999"};
     IndexImage line = Picture(thin);

@@ -69,6 +69,7 @@ IndexImage ScenePixels(const ArtSources& art, Quantiser& q, const RgbImage& raw,
     IndexImage img = q.QuantiseAcrossEdges(raw);
     ThinOutlines(img, OutlineEntries(pose.Table));
     RemoveIsolated(img);
+    RemoveFragments(img, HairEntries(pose.Table));
     DitherShadeBorders(img, art.Pairs[static_cast<std::size_t>(pose.Table)]);
     ApplyPixelLayer(art, img, "pose" + std::to_string(pose.Number));
     ApplyPixelLayer(art, img, tokivu::ScenePictureName(scene));

@@ -1,5 +1,6 @@
 #include "specks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -46,6 +47,49 @@ void RemoveIsolated(IndexImage& img) {
             }
             img.At(x, y) = static_cast<std::uint8_t>(best);
         }
+}
+
+void RemoveFragments(IndexImage& img, const std::vector<std::uint8_t>& tones) {
+    const auto isTone = [&](std::uint8_t c) {
+        return std::find(tones.begin(), tones.end(), c) != tones.end();
+    };
+    const IndexImage before = img;
+    std::vector<bool> seen(before.Pixels.size());
+    std::vector<int> clump;
+    for (int start = 0; start < static_cast<int>(before.Pixels.size()); ++start) {
+        const std::uint8_t c = before.Pixels[static_cast<std::size_t>(start)];
+        if (seen[static_cast<std::size_t>(start)] || !isTone(c)) continue;
+        // The whole 8-connected clump of entry c.
+        clump.assign(1, start);
+        seen[static_cast<std::size_t>(start)] = true;
+        int surround = -1;
+        bool oneSurround = true;
+        for (std::size_t i = 0; i < clump.size(); ++i) {
+            const int x = clump[i] % before.Width, y = clump[i] / before.Width;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if ((!dx && !dy) || nx < 0 || ny < 0 || nx >= before.Width || ny >= before.Height)
+                        continue;
+                    const int n = ny * before.Width + nx;
+                    const std::uint8_t nc = before.Pixels[static_cast<std::size_t>(n)];
+                    if (nc == c) {
+                        if (!seen[static_cast<std::size_t>(n)]) {
+                            seen[static_cast<std::size_t>(n)] = true;
+                            clump.push_back(n);
+                        }
+                    } else if (surround < 0) {
+                        surround = nc;
+                    } else if (surround != nc) {
+                        oneSurround = false;
+                    }
+                }
+        }
+        if (clump.size() < 2 || clump.size() > 3 || !oneSurround || surround < 0 ||
+            !isTone(static_cast<std::uint8_t>(surround)))
+            continue;
+        for (int p : clump) img.Pixels[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(surround);
+    }
 }
 
 }  // namespace artgen

@@ -4,6 +4,9 @@
 
 #include "image.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace artgen {
 
 // More lone pixels than this in a scene is edge dirt, not sparkles placed on purpose.
@@ -19,5 +22,11 @@ int CountIsolated(const IndexImage& img);
 // the one nearest in the table's order to its own). Decided on the picture as
 // it came in, so the result does not depend on the order of the pixels.
 void RemoveIsolated(IndexImage& img);
+
+// A clump of two or three pixels of one of `tones` (the hair's) lying wholly
+// inside another of them: a strand end the render broke off, which a pixel
+// artist would not leave. Each takes the entry around it; clumps of other
+// entries (a highlight, a lash) and clumps on a border between two tones stay.
+void RemoveFragments(IndexImage& img, const std::vector<std::uint8_t>& tones);
 
 }  // namespace artgen

@@ -59,6 +59,13 @@ inline std::vector<std::uint8_t> OutlineEntries(TableId id) {
     return {1, 2};
 }
 
+// The hair's tones, from its outline and shadow to its sheen.
+inline std::vector<std::uint8_t> HairEntries(TableId id) {
+    if (id == TableId::Sleep) return {1, 3, 4, 5};
+    if (id == TableId::Panel) return {};
+    return {1, 4, 5, 6};
+}
+
 inline Rgb RowColour(int row) {
     if (row < 0) return PanelOddColour;
     const tokivu::PaletteLevels& v = tokivu::PaletteTable[static_cast<std::size_t>(row)];

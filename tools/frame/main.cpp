@@ -64,6 +64,9 @@ int main(int argc, char* argv[]) {
                                  QStringLiteral("0|1"));
     const QCommandLineOption dig(QStringLiteral("dig"), QStringLiteral("Read-outs 1 or 0."),
                                  QStringLiteral("0|1"));
+    const QCommandLineOption outline(QStringLiteral("outline"),
+                                     QStringLiteral("Edge round the hands and read-outs 1 or 0."),
+                                     QStringLiteral("0|1"));
     const QCommandLineOption countdown(
         QStringLiteral("countdown"), QStringLiteral("A running countdown of M:SS."), QStringLiteral("M:SS"));
     const QCommandLineOption settings(QStringLiteral("settings"),
@@ -77,8 +80,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption pack(QStringLiteral("pack"),
                                   QStringLiteral("The character pack of that id, as the clock finds it."),
                                   QStringLiteral("ID"));
-    cli.addOptions(
-        {scene, pan, ticks, frames, time, seed, color, ana, dig, countdown, settings, pack, panel, out});
+    cli.addOptions({scene, pan, ticks, frames, time, seed, color, ana, dig, outline, countdown, settings,
+                    pack, panel, out});
     cli.process(app);
 
     StoredSettings stored;
@@ -91,6 +94,7 @@ int main(int argc, char* argv[]) {
     if (cli.isSet(color)) stored.ColorMode = static_cast<int8_t>(cli.value(color).toInt());
     if (cli.isSet(ana)) stored.ShowHands = cli.value(ana).toInt() != 0;
     if (cli.isSet(dig)) stored.ShowReadouts = cli.value(dig).toInt() != 0;
+    if (cli.isSet(outline)) stored.Outline = cli.value(outline).toInt() != 0 ? 1 : 0;
 
     int startMs = 0;
     if (!ParseTimeOfDay(cli.value(time).toStdString(), startMs)) return Fail("--time wants HH:MM:SS[.mmm]");
