@@ -200,7 +200,11 @@ TEST(ChannelServerUnderLoad, IdleConnectionsKeepNoRequestWaiting) {
         SCOPED_TRACE(c.What);
         const long before = OpenFiles();
         std::vector<int> idle;
-        for (int i = 0; i < c.Idle; ++i) idle.push_back(ConnectTo(path));
+        // Made while the server works, as a flood over time comes.
+        for (int i = 0; i < c.Idle; ++i) {
+            idle.push_back(ConnectTo(path));
+            if (i % 10 == 0) QCoreApplication::processEvents();
+        }
         const int asking = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (c.FilesRunOut) {
             rlimit few = saved;
@@ -208,7 +212,8 @@ TEST(ChannelServerUnderLoad, IdleConnectionsKeepNoRequestWaiting) {
             ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
         }
         RunEventsFor(300);
-        EXPECT_LE(OpenFiles() - before, c.Idle + 1 + static_cast<long>(ChannelServer::MaxConnections));
+        EXPECT_LE(OpenFiles() - before, c.Idle + 1 + static_cast<long>(ChannelServer::MaxConnections))
+            << "files open for " << c.Idle << " idle connections";
         const std::optional<ChannelReply> reply = Ask(asking, path, {"echo", {}});
         ::setrlimit(RLIMIT_NOFILE, &saved);
         EXPECT_EQ(reply, ChannelReply::Done("here"));
