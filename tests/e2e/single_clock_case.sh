@@ -137,18 +137,25 @@ PY
 # are made. Its own limit on open files is raised to hold them all.
 hold_connections() {
   python3 - "$@" <<'PY' &
-import os, resource, socket, sys, time
+import os, resource, signal, socket, sys, time
+
+def give_up(*_):
+    raise TimeoutError()
+signal.signal(signal.SIGALRM, give_up)
 path, count, done = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
 resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, count + 64)), hard))
 held = []
 for _ in range(count):
     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    s.setblocking(False)
+    # Blocking: waits while the clock's queue of connections is full, as a
+    # flood does; a clock that no longer takes any refuses it at once.
+    signal.alarm(5)
     try:
         s.connect(path)
-    except OSError:
+    except (OSError, TimeoutError):
         pass
+    signal.alarm(0)
     held.append(s)
 open(done + ".ready", "w").close()
 deadline = time.monotonic() + 120
@@ -158,29 +165,32 @@ PY
   E2E_PIDS+=($!)
 }
 
-# A burst of idle connections, more than a process may have files open by
-# default, neither stops the clock listening nor keeps a later start waiting:
-# the oldest idle ones are let go. Also with a limit on open files lower than
-# the clock's own bound on connections, where accepting runs out of them.
+# A burst of idle connections, more than a process may have files open
+# (1024 on many systems, and no more to raise it to), neither stops the
+# clock listening nor keeps a later start waiting: the oldest idle ones are
+# let go. Also with a limit lower than the clock's own bound on connections,
+# where accepting runs out of descriptors.
 case_22_a_burst_of_idle_connections_keeps_no_start_waiting() {
   own_runtime_folder burst
-  local limit socket started took
-  for limit in "" 60; do
-    CLOCK_DIR="$E2E_TMP/burst${limit:+-$limit}"
+  local limit socket started took status
+  for limit in 1024:1024 60:60; do
+    CLOCK_DIR="$E2E_TMP/burst-${limit%%:*}"
     mkdir -p "$CLOCK_DIR"
     cp "$TOKIVU" "$CLOCK_DIR/tokivu"
     printf '%s' "$QUIET_SETTINGS" >"$CLOCK_DIR/Tokivu.ini"
-    if [ -n "$limit" ]; then run_clock prlimit --nofile="$limit:$limit" -- || return 1; else run_clock || return 1; fi
+    run_clock prlimit --nofile="$limit" -- || return 1
     socket=$(ls "$XDG_RUNTIME_DIR"/tokivu-*.socket | head -1)
     hold_connections "$socket" 1100 "$CLOCK_DIR/burst-done"
     for _ in $(seq 300); do [ -e "$CLOCK_DIR/burst-done.ready" ] && break; sleep 0.1; done
     [ -e "$CLOCK_DIR/burst-done.ready" ] || fail "the burst of connections was not made" || return 1
     sleep 1
     started=$(date +%s%N)
-    second_start_exits
+    status=0
+    timeout 60 "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/second.log" 2>&1 || status=$?
     took=$((($(date +%s%N) - started) / 1000000))
     touch "$CLOCK_DIR/burst-done"
-    note "open files ${limit:-as the system allows}: a start after 1100 connections was answered in $took ms"
+    note "open files $limit (soft:hard): a start after 1100 connections ended with status $status in $took ms"
+    [ "$status" = 0 ] || fail "the start after the burst exited $status: $(cat "$CLOCK_DIR/second.log")"
     [ "$(clock_processes)" = 1 ] || fail "the burst left no clock or a second one"
     grep -v "^$" "$CLOCK_DIR/out.log" | grep -q . && note "the clock said: $(cat "$CLOCK_DIR/out.log")"
     stop_clock
