@@ -92,9 +92,9 @@ void ChannelServer::StopListening() {
 
 void ChannelServer::AcceptWaiting() {
     while (listener_ >= 0) {
-        if (held_.size() >= MaxConnections) DropOldest();
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
+            if (held_.size() >= MaxConnections) DropOldest();
             Serve(fd);
             continue;
         }
