@@ -205,6 +205,8 @@ case_23_a_folder_in_tmp_taken_by_another_user_still_gives_one_clock() {
   if [ "$(id -u)" -ne 0 ]; then note "needs root to act as a second user: skipped"; return 0; fi
   local squat=/tmp/tokivu-65534 home="$E2E_TMP/squat-home" kind status
   if [ -e "$squat" ] || [ -L "$squat" ]; then note "$squat is in use on this machine: skipped"; return 0; fi
+  # Whatever becomes of the case, the squat goes (the case runs in a subshell of its own).
+  trap 'rm -rf /tmp/tokivu-65534' EXIT
   chmod 711 "$E2E_TMP"
   mkdir -p "$home" "$E2E_TMP/squat-target"
   chmod 777 "$E2E_TMP/squat-target"
@@ -220,7 +222,7 @@ case_23_a_folder_in_tmp_taken_by_another_user_still_gives_one_clock() {
     CLOCK_DIR="$E2E_TMP/squat-$kind"
     mkdir -p "$CLOCK_DIR"
     cp "$TOKIVU" "$CLOCK_DIR/tokivu"
-    if ! run_clock "${as_nobody[@]}"; then rm -rf "$squat"; return 1; fi
+    run_clock "${as_nobody[@]}" || return 1
     status=0
     (cd "$CLOCK_DIR" && timeout 60 "${as_nobody[@]}" "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/second.log" 2>&1) || status=$?
     sleep 0.5
