@@ -10,6 +10,12 @@
 
 namespace tokivu {
 
+// Called before anything may reach for the session bus (Qt's accessibility
+// support does at the first window): when the session names no bus, this
+// process names a disabled one, so that the bus library launches no bus of
+// its own for it.
+void UseNoBusUnlessTheSessionNamesOne();
+
 // While the alarm bell rings, one notification of the desktop's notification
 // service (org.freedesktop.Notifications on the session bus) says what rings:
 // urgent, with the clock's icon and a "Stop" action that stops the alarm. It
@@ -20,11 +26,6 @@ namespace tokivu {
 // is said. A bus is looked for only where the session names one (no bus is
 // launched for the clock). The bus is reached on a helper thread at the first
 // ringing and every call is asynchronous: a tick never waits for it.
-// Called before anything may reach for the session bus (Qt's platform
-// plugins do at start): when the session names no bus, this process names a
-// disabled one, so that the bus library launches no bus of its own for it.
-void UseNoBusUnlessTheSessionNamesOne();
-
 class AlarmNotification final : public QObject {
     Q_OBJECT
 public:
