@@ -22,10 +22,15 @@ constexpr uchar CriticalUrgency = 2;
 // No expiry: it stays as long as the alarm rings.
 constexpr int NeverExpires = 0;
 
+// What names no bus at all: the bus library then neither connects nor
+// launches one.
+constexpr char DisabledBus[] = "disabled:";
+
 // Whether the session names a bus: its address, or the user's bus socket.
 // Otherwise the bus library would launch one of its own for the clock.
 bool SessionHasABus() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty()) return !address.startsWith(DisabledBus);
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
@@ -35,6 +40,10 @@ QString Shown(const std::string& text, bool markup) {
     return markup ? plain.toHtmlEscaped() : plain;
 }
 }  // namespace
+
+void UseNoBusUnlessTheSessionNamesOne() {
+    if (!SessionHasABus()) qputenv("DBUS_SESSION_BUS_ADDRESS", DisabledBus);
+}
 
 AlarmNotification::AlarmNotification(Clock& clock, SoundBackend& sound) : clock_(clock) {
     connector_.setMaxThreadCount(1);

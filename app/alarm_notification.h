@@ -10,6 +10,12 @@
 
 namespace tokivu {
 
+// Called before anything may reach for the session bus (Qt's accessibility
+// support does at the first window): when the session names no bus, this
+// process names a disabled one, so that the bus library launches no bus of
+// its own for it.
+void UseNoBusUnlessTheSessionNamesOne();
+
 // While the alarm bell rings, one notification of the desktop's notification
 // service (org.freedesktop.Notifications on the session bus) says what rings:
 // urgent, with the clock's icon and a "Stop" action that stops the alarm. It

@@ -1,4 +1,5 @@
 #include <malloc.h>
+#include <sys/resource.h>
 #include <QApplication>
 #include <QSessionManager>
 #include <cstdio>
@@ -28,6 +29,12 @@ constexpr int SettingsNotSaved = 1;
 
 int main(int argc, char* argv[]) {
     tokivu::CatchStopSignals();
+    // Each start's connection to the running clock holds a descriptor: take all the system allows.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    tokivu::UseNoBusUnlessTheSessionNamesOne();
     // Held to the end: while this process lives, it is the clock for its settings.
     std::unique_ptr<tokivu::ClockChannel> channel;
     std::optional<tokivu::ChannelRequest> startWith;

@@ -1,14 +1,23 @@
 #pragma once
-#include <QLocalServer>
 #include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <deque>
 #include <string>
 
 #include "channel/channel_commands.h"
+
+class QLocalSocket;
 
 namespace tokivu {
 
 // The running clock's end of the channel (clock_channel.h): answers each
 // connection's one request through `commands`, from the event loop.
+//
+// What connects is not trusted to go away: at most MaxConnections are held
+// at once, the oldest still waiting for its request let go first to make
+// room; a connection runs out of descriptors only for a moment, and the
+// socket listens again should anything else end its listening.
 class ChannelServer : public QObject {
     Q_OBJECT
 public:
@@ -16,17 +25,42 @@ public:
     // socket a killed clock left there. Nothing when the path is empty; a
     // failure is said on stderr and the clock runs on without the channel.
     ChannelServer(const std::string& socketPath, const ChannelCommands& commands);
+    ~ChannelServer() override;
+    ChannelServer(const ChannelServer&) = delete;
+    ChannelServer& operator=(const ChannelServer&) = delete;
     // Takes the socket away: later starts find no clock here any more.
     void Close();
 
     // How long a connection may take to send its request.
     static constexpr int RequestWaitMs = 5000;
+    // Connections held at once.
+    static constexpr size_t MaxConnections = 64;
+    // Between tries to accept while the process has no descriptor to spare,
+    // and to listen again after a failure.
+    static constexpr int RetryMs = 200;
 
 private:
-    void Serve(QLocalSocket* connection);
+    bool Listen();
+    void StopListening();
+    void AcceptWaiting();
+    void Serve(int fd);
+    // Lets the oldest connection go, one still waiting for its request if
+    // there is one; false when none is held.
+    bool DropOldest();
+    void Forget(QObject* connection);
 
+    std::string path_;
     const ChannelCommands& commands_;
-    QLocalServer server_;
+    int listener_ = -1;
+    QSocketNotifier* waiting_ = nullptr;  // a child: goes with this at the latest
+    QTimer retry_;
+    bool closed_ = false;
+    // Oldest first; each with whether its request has come.
+    struct Held {
+        QLocalSocket* Connection;
+        bool Answered;
+    };
+    std::deque<Held> held_;
 };
 
 }  // namespace tokivu

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "channel/terminal_output.h"
 
@@ -29,11 +30,20 @@ constexpr int RetryPauseMs = 50;
 constexpr int StopCheckMs = 100;
 constexpr std::string_view SocketEnding = ".socket";
 
-// A folder that only this user owns and may enter, as a socket's folder must be.
-bool IsPrivateFolder(const std::string& path) {
+// Whether fd is a folder that only this user owns and may enter, as a
+// socket's folder must be.
+bool IsPrivateFolder(int fd) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+    return fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
            (info.st_mode & 077) == 0;
+}
+
+// The same for a path whose last part is no link.
+bool IsPrivateFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool isPrivate = IsPrivateFolder(fd);
+    if (fd >= 0) ::close(fd);
+    return isPrivate;
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -53,11 +63,58 @@ std::string ChannelId(const std::string& settingsFolder) {
     return digest.toHex().left(16).toStdString();
 }
 
+// Opens `name` in the folder `parent`, made private to this user if it is
+// not there: -1 unless it is then a folder of this user's, no link, that only
+// they may enter.
+int OpenPrivateFolderIn(int parent, const char* name) {
+    ::mkdirat(parent, name, 0700);
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (IsPrivateFolder(fd)) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// The user's cache folder: $XDG_CACHE_HOME, or ~/.cache.
+std::string CacheFolder() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return WithoutTrailingSlashes(xdg);
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return WithoutTrailingSlashes(home) + "/.cache";
+    return {};
+}
+
+// "tokivu" in the user's cache folder, private to them: where the channel
+// goes when the folder in /tmp is not theirs. The cache folder may be a link
+// of the user's choosing, but must be theirs: root with another user's HOME
+// makes nothing there. Empty when there is no such place.
+std::string PrivateFolderInCache() {
+    const std::string cache = CacheFolder();
+    if (cache.empty()) return {};
+    const std::filesystem::path path(cache);
+    const int parent = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return {};
+    struct stat info {};
+    // A missing cache folder is made in a parent of the user's own.
+    if (::fstat(parent, &info) == 0 && info.st_uid == ::getuid())
+        ::mkdirat(parent, path.filename().c_str(), 0700);
+    const int folder = ::openat(parent, path.filename().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(parent);
+    if (folder < 0) return {};
+    const bool own = ::fstat(folder, &info) == 0 && info.st_uid == ::getuid();
+    const int channelFolder = own ? OpenPrivateFolderIn(folder, "tokivu") : -1;
+    ::close(folder);
+    if (channelFolder < 0) return {};
+    ::close(channelFolder);
+    return cache + "/tokivu";
+}
+
 // Where the channel's lock and socket go, without their endings: in
 // $XDG_RUNTIME_DIR when it is private, otherwise in a folder in /tmp that
-// only this user owns; in either only when the socket's path fits in a
-// socket address. Empty when there is no such place.
-std::string ChannelBase(const std::string& settingsFolder) {
+// only this user owns, or, when another user has taken that name, in the
+// user's cache folder; in each only when the socket's path fits in a socket
+// address. Empty when there is no such place. `notice` says why the cache
+// folder is used.
+std::string ChannelBase(const std::string& settingsFolder, std::string& notice) {
     constexpr size_t socketPathRoom = sizeof(sockaddr_un::sun_path) - 1;
     const std::string name = "tokivu-" + ChannelId(settingsFolder);
     const auto fits = [&](const std::string& base) {
@@ -68,11 +125,21 @@ std::string ChannelBase(const std::string& settingsFolder) {
         const std::string folder = WithoutTrailingSlashes(xdg);
         if (IsPrivateFolder(folder) && fits(folder + "/" + name)) return folder + "/" + name;
     }
-    const std::string own = "/tmp/tokivu-" + std::to_string(::getuid());
-    ::mkdir(own.c_str(), 0700);
-    // Someone else's folder of that name, or one others may write, is no place for it.
-    if (!IsPrivateFolder(own) || !fits(own + "/" + name)) return {};
-    return own + "/" + name;
+    const std::string inTmp = "tokivu-" + std::to_string(::getuid());
+    const int tmp = ::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int own = tmp >= 0 ? OpenPrivateFolderIn(tmp, inTmp.c_str()) : -1;
+    if (tmp >= 0) ::close(tmp);
+    if (own >= 0) {
+        ::close(own);
+        return fits("/tmp/" + inTmp + "/" + name) ? "/tmp/" + inTmp + "/" + name : std::string();
+    }
+    // Someone else's folder of that name, one others may write, a link or a
+    // file is no place for it: a private folder of the user's own is.
+    const std::string cache = PrivateFolderInCache();
+    if (cache.empty() || !fits(cache + "/" + name)) return {};
+    notice = "/tmp/" + inTmp + " is not this user's own private folder: the channel to this clock is in " +
+             cache + " instead";
+    return cache + "/" + name;
 }
 
 int Report(const ChannelReply& reply) {
@@ -120,7 +187,7 @@ std::optional<int> SendWhileHeld(const ClockChannel& channel, const ChannelReque
 }  // namespace
 
 ClockChannel::ClockChannel(const std::string& settingsFolder) : settingsFolder_(settingsFolder) {
-    const std::string base = ChannelBase(settingsFolder);
+    const std::string base = ChannelBase(settingsFolder, notice_);
     if (base.empty()) return;
     socketPath_ = base + std::string(SocketEnding);
     lockPath_ = base + ".lock";
@@ -134,13 +201,15 @@ bool ClockChannel::Claim() {
     if (lockFd_ >= 0) return true;
     if (lockPath_.empty()) {
         PrintError(
-            "no private folder for the channel to this clock ($XDG_RUNTIME_DIR): later starts "
-            "will not find it");
+            "no private folder for the channel to this clock ($XDG_RUNTIME_DIR, /tmp or the cache "
+            "folder): later starts will not find it");
         return true;
     }
     const int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         lockFd_ = fd;
+        // Said by the clock, once: its later starts and commands stay quiet.
+        if (!notice_.empty()) PrintError(QString::fromStdString(std::exchange(notice_, {})));
         return true;
     }
     const int error = errno;

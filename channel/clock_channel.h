@@ -12,8 +12,10 @@ namespace tokivu {
 // The clock holds an flock on "<runtime>/tokivu-<id>.lock" for its whole life
 // and answers on the local socket "<runtime>/tokivu-<id>.socket" (see
 // ChannelServer). <runtime> is $XDG_RUNTIME_DIR, or without a usable one
-// /tmp/tokivu-<uid>, made private to the user; <id> is made from the settings
-// folder, so a portable copy with settings of its own is a clock of its own.
+// /tmp/tokivu-<uid>, made private to the user, or, when someone else has taken
+// that name, the user's private <cache folder>/tokivu; <id> is made from the
+// settings folder, so a portable copy with settings of its own is a clock of
+// its own.
 // A clock killed with SIGKILL leaves both files behind: the system drops its
 // lock with the process, and the next clock replaces the socket.
 //
@@ -56,6 +58,7 @@ private:
     std::string settingsFolder_;
     std::string socketPath_;
     std::string lockPath_;
+    std::string notice_;  // why the channel is not where it is looked for first
     int lockFd_ = -1;
 };
 

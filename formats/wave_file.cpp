@@ -27,6 +27,38 @@ constexpr uint8_t SubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 // The longest format chunk read: WAVE_FORMAT_EXTENSIBLE's.
 constexpr uint32_t ExtensibleFormatBytes = 40;
+// How much of the file one read of the headers takes.
+constexpr size_t HeaderBlockBytes = 64 * 1024;
+
+// The headers' bytes, read through `read` a block at a time: walking a file
+// of many small chunks reads each block once, not each chunk.
+class HeaderBlocks {
+public:
+    HeaderBlocks(uint64_t end, const WaveReader& read) : end_(end), read_(read) {}
+
+    bool Copy(uint64_t offset, size_t size, uint8_t* out) {
+        if (offset < start_ || offset - start_ > held_ || size > held_ - (offset - start_)) {
+            if (offset > end_ || size > end_ - offset) return false;
+            held_ = static_cast<size_t>(std::min<uint64_t>(HeaderBlockBytes, end_ - offset));
+            if (held_ < size) held_ = size;
+            block_.resize(std::max(block_.size(), held_));
+            start_ = offset;
+            if (!read_(offset, held_, block_.data())) {
+                held_ = 0;
+                return false;
+            }
+        }
+        std::memcpy(out, block_.data() + (offset - start_), size);
+        return true;
+    }
+
+private:
+    uint64_t end_;
+    const WaveReader& read_;
+    std::vector<uint8_t> block_;
+    uint64_t start_ = 0;
+    size_t held_ = 0;
+};
 
 std::variant<SampleType, WaveError> SampleTypeOf(uint16_t tag, uint16_t bits) {
     if (tag == FormatFloat) {
@@ -61,7 +93,8 @@ std::variant<PcmFormat, WaveError> ReadFormat(const uint8_t* p, uint32_t size) {
         if (std::popcount(mask) != channels) mask = 0;
     }
     if (tag != FormatPcm && tag != FormatFloat) return WaveError::NotPcm;
-    if (channels < 1 || channels > MaxWaveChannels) return WaveError::BadChannels;
+    if (channels == 0) return WaveError::NoChannels;
+    if (channels > MaxWaveChannels) return WaveError::TooManyChannels;
     const auto type = SampleTypeOf(tag, bits);
     if (auto* error = std::get_if<WaveError>(&type)) return *error;
     if (rate < MinWaveRate || rate > MaxWaveRate) return WaveError::BadRate;
@@ -82,7 +115,8 @@ const char* Describe(WaveError error) {
     case WaveError::ChunkPastEnd: return "a chunk runs past the end of the file";
     case WaveError::NoFormat: return "it has no format chunk";
     case WaveError::NotPcm: return "it is not PCM or float";
-    case WaveError::BadChannels: return "it has more than 8 channels";
+    case WaveError::NoChannels: return "it has no channels";
+    case WaveError::TooManyChannels: return "it has more than 8 channels";
     case WaveError::BadBits: return "its sample size is not 8, 16, 24 or 32 bits";
     case WaveError::BadRate: return "its sample rate is not 8000 to 192000 Hz";
     case WaveError::BadBlockAlign: return "its block alignment does not match its format";
@@ -93,7 +127,11 @@ const char* Describe(WaveError error) {
     return "unknown error";
 }
 
-std::variant<WaveLayout, WaveError> LocateWave(uint64_t end, const WaveReader& read) {
+std::variant<WaveLayout, WaveError> LocateWave(uint64_t end, const WaveReader& reader) {
+    HeaderBlocks headers(end, reader);
+    const auto read = [&](uint64_t offset, size_t size, uint8_t* out) {
+        return headers.Copy(offset, size, out);
+    };
     uint8_t header[12];
     if (end < sizeof header || !read(0, sizeof header, header)) return WaveError::Truncated;
     if (!IsId(header, "RIFF") || !IsId(header + 8, "WAVE")) return WaveError::NotRiffWave;

@@ -22,7 +22,8 @@ enum class WaveError : uint8_t {
     ChunkPastEnd,  // a chunk before the samples claims more bytes than there are
     NoFormat,      // no "fmt " chunk, or one too short
     NotPcm,
-    BadChannels,
+    NoChannels,
+    TooManyChannels,  // over MaxWaveChannels
     BadBits,
     BadRate,
     BadBlockAlign,
@@ -52,7 +53,8 @@ using WaveReader = std::function<bool(uint64_t offset, size_t size, uint8_t* out
 // Finds the format and the samples of a RIFF WAVE image of `size` bytes, read
 // through `read`: PCM of 8 (unsigned), 16, 24 or 32 bits or 32-bit float,
 // plain or WAVE_FORMAT_EXTENSIBLE. Every length is checked against the image,
-// so any input gives a result; only the headers are read.
+// so any input gives a result; only the headers are read, a block at a time,
+// so that a file of countless tiny chunks costs few reads.
 std::variant<WaveLayout, WaveError> LocateWave(uint64_t size, const WaveReader& read);
 
 // A decoded sound from memory.

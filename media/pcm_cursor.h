@@ -24,6 +24,8 @@ public:
     // Whether nothing is left to hand out: a one-shot past its end, a sound
     // whose samples failed, or no sound.
     bool Finished() const;
+    // Whether its samples could no longer be had.
+    bool Failed() const { return failed_; }
     bool Looping() const { return loop_; }
 
 private:

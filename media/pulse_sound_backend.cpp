@@ -212,6 +212,8 @@ void PulseSoundBackend::OnFileRead(uint64_t ticket, const std::string& path,
         } else {
             WaveSound& sound = std::get<WaveSound>(result);
             Begin(Pcm{sound.Format, std::move(sound.Samples), pending.Role}, pending.Loop);
+            fileFallback_ = std::move(pending.Fallback);
+            filePath_ = path;
         }
     }
     // No file is no trouble: the fallback is what was asked for then.
@@ -222,6 +224,7 @@ void PulseSoundBackend::OnFileRead(uint64_t ticket, const std::string& path,
 
 void PulseSoundBackend::Begin(std::optional<Pcm> sound, bool loop) {
     CloseStream();
+    fileFallback_.reset();
     wanted_ = std::move(sound);
     wantedLoops_ = loop;
     if (!wanted_) return;
@@ -388,6 +391,7 @@ void PulseSoundBackend::OpenStream() {
 
 void PulseSoundBackend::CloseStream() {
     CancelTimer(close_);
+    CancelTimer(fallBack_);
     // The samples go with the stream: a stopped alarm keeps no memory.
     playing_.reset();
     cursor_ = PcmCursor();
@@ -455,6 +459,17 @@ void PulseSoundBackend::Feed() {
         wanted -= filled;
         wrote = true;
     }
+    if (cursor_.Failed() && fileFallback_) {
+        // The stream is not replaced from within its own callback.
+        if (!fallBack_)
+            fallBack_ = pa_context_rttime_new(
+                context_, pa_rtclock_now(),
+                [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+                    static_cast<PulseSoundBackend*>(self)->PlayFallbackOfCutFile();
+                },
+                this);
+        return;
+    }
     if (cursor_.Finished() && wrote) {
         // A one-shot shorter than the server's pre-buffer starts anyway.
         pa_operation* start = pa_stream_trigger(stream_, nullptr, nullptr);
@@ -473,6 +488,16 @@ void PulseSoundBackend::ScheduleClose(uint64_t ms) {
             static_cast<PulseSoundBackend*>(self)->CloseStream();
         },
         this);
+}
+
+void PulseSoundBackend::PlayFallbackOfCutFile() {
+    CancelTimer(fallBack_);
+    const std::string path = filePath_;
+    // A ringing alarm goes on ringing, as it would for a file broken from the start.
+    Begin(std::exchange(fileFallback_, std::nullopt), wantedLoops_);
+    constexpr const char* why = "it was cut short while it played";
+    qWarning("Sound %s not played on: %s", path.c_str(), why);
+    ReportUnplayable(path, why);
 }
 
 void PulseSoundBackend::CancelTimer(pa_time_event*& event) {

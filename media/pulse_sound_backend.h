@@ -104,6 +104,8 @@ private:
     void OnStreamState();
     void Feed();
     void ScheduleClose(uint64_t ms);
+    // A file cut short while it plays gives way to its fallback.
+    void PlayFallbackOfCutFile();
     void CancelTimer(pa_time_event*& event);
 
     const Identity identity_;
@@ -113,14 +115,17 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* retry_ = nullptr;
-    pa_time_event* close_ = nullptr;  // ends a one-shot's stream once the server has played it
-    std::optional<Pcm> wanted_;       // the loop to start whenever a server answers, or a
-    bool wantedLoops_ = false;        // one-shot waiting for the first answer
-    std::optional<Pcm> playing_;      // the sound in the open stream
-    PcmCursor cursor_;                // where the open stream's writing is
-    bool lost_ = false;               // the server went away; said once
-    uint64_t ticket_ = 0;             // counts requests: a file read for an older one is dropped
-    PendingFile pendingFile_;         // for the request of that ticket
+    pa_time_event* close_ = nullptr;     // ends a one-shot's stream once the server has played it
+    pa_time_event* fallBack_ = nullptr;  // replaces a file cut short, outside the stream's callback
+    std::optional<Pcm> wanted_;          // the loop to start whenever a server answers, or a
+    bool wantedLoops_ = false;           // one-shot waiting for the first answer
+    std::optional<Pcm> playing_;         // the sound in the open stream
+    PcmCursor cursor_;                   // where the open stream's writing is
+    bool lost_ = false;                  // the server went away; said once
+    uint64_t ticket_ = 0;                // counts requests: a file read for an older one is dropped
+    PendingFile pendingFile_;            // for the request of that ticket
+    std::optional<Pcm> fileFallback_;    // what plays should the file that plays be cut short
+    std::string filePath_;               // and that file
 
     std::vector<CacheEntry> cache_;                 // the built-in sounds, decoded; the caller's thread only
     std::unique_ptr<BackgroundWaveReader> reader_;  // made at the first file; the caller's thread

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 #include "channel/channel_commands.h"
 #include "channel/channel_message.h"
+#include "channel/channel_server.h"
 #include "channel/clock_channel.h"
 
 namespace tokivu {
@@ -119,6 +126,101 @@ TEST(ClockChannelPlace, APrivateRuntimeFolderThatFitsElseOwnFolderInTmp) {
         ::unsetenv("XDG_RUNTIME_DIR");
     else
         ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+// A connected socket of this process's own, as a sender that says nothing makes.
+int ConnectTo(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0) ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    return fd;
+}
+
+long OpenFiles() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+}
+
+// Lets the server (on this thread) work for `ms`.
+void RunEventsFor(int ms) {
+    QElapsedTimer spent;
+    spent.start();
+    while (spent.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Sends one request over `fd`, already made, and waits up to 10 s for the
+// whole reply while the server works.
+std::optional<ChannelReply> Ask(int fd, const std::string& path, const ChannelRequest& request) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return std::nullopt;
+    const std::string frame = EncodeRequest(request);
+    if (::write(fd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) return std::nullopt;
+    std::string received;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 10) != 1) continue;
+        char bytes[4096];
+        const ssize_t n = ::read(fd, bytes, sizeof bytes);
+        if (n <= 0) break;
+        received.append(bytes, static_cast<size_t>(n));
+        const ReceivedFrame first = FirstFrame(received);
+        if (first.Is == ReceivedFrame::State::Complete) return DecodeReply(first.Payload);
+    }
+    return std::nullopt;
+}
+
+// A flood of idle connections: more than the server holds, and more than the
+// process may have files open. The server lets the oldest go, goes on
+// listening, and answers the next request.
+TEST(ChannelServerUnderLoad, IdleConnectionsKeepNoRequestWaiting) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("c.socket").toStdString();
+    ChannelCommands commands;
+    commands.Register("echo", [](const std::vector<std::string>&) { return ChannelReply::Done("here"); });
+    ChannelServer server(path, commands);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const struct {
+        const char* What;
+        int Idle;
+        bool FilesRunOut;
+    } cases[] = {
+        {"more than it holds", 300, false},
+        {"more than the process may open", 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const long before = OpenFiles();
+        std::vector<int> idle;
+        // Made while the server works, as a flood over time comes.
+        for (int i = 0; i < c.Idle; ++i) {
+            idle.push_back(ConnectTo(path));
+            if (i % 10 == 0) QCoreApplication::processEvents();
+        }
+        const int asking = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (c.FilesRunOut) {
+            rlimit few = saved;
+            few.rlim_cur = static_cast<rlim_t>(OpenFiles() + 8);
+            ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+        }
+        RunEventsFor(300);
+        EXPECT_LE(OpenFiles() - before, c.Idle + 1 + static_cast<long>(ChannelServer::MaxConnections))
+            << "files open for " << c.Idle << " idle connections";
+        const std::optional<ChannelReply> reply = Ask(asking, path, {"echo", {}});
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_EQ(reply, ChannelReply::Done("here"));
+        ::close(asking);
+        for (const int fd : idle) ::close(fd);
+        RunEventsFor(100);
+    }
 }
 
 }  // namespace

@@ -337,6 +337,34 @@ TEST_F(PulseSoundBackendTest, AFileThatCannotBePlayedPlaysItsFallbackAndSaysWhy)
     EXPECT_EQ(told, std::vector<std::string>{"adpcm.wav: it is not PCM or float"});
 }
 
+TEST_F(PulseSoundBackendTest, AStreamedFileCutShortWhileItRingsGivesWayToItsFallback) {
+    if (!HavePulseAudio()) GTEST_SKIP() << "no pulseaudio here";
+    StartServer();
+    ASSERT_TRUE(Connects());
+    std::mutex mutex;
+    std::vector<std::string> told;
+    PulseSoundBackend& backend = Backend();
+    backend.OnUnplayableFile([&](const std::string& path, const std::string& why) {
+        std::lock_guard lock(mutex);
+        told.push_back(std::filesystem::path(path).filename().string() + ": " + why);
+    });
+    // Large enough to be read as it plays.
+    const std::string path = Write("alarm.wav", WaveOfSize(StreamedAboveBytes + (1 << 20)));
+    backend.Loop(SoundSource::File(path, cues_.Slot(ClickSound)));
+    ASSERT_TRUE(Settle([&] { return backend.Streaming(); }));
+    std::filesystem::resize_file(path, 1000);
+    ASSERT_TRUE(Settle([&] {
+        std::lock_guard lock(mutex);
+        return !told.empty();
+    }));
+    // Past what the server held of the file: the fallback loops on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * PulseSoundBackend::BufferMs + 1000));
+    EXPECT_TRUE(backend.Streaming());
+    backend.Stop();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(told, std::vector<std::string>{"alarm.wav: it was cut short while it played"});
+}
+
 TEST_F(PulseSoundBackendTest, VolumeControlsSeeWhoPlaysAndWhatFor) {
     if (!HavePulseAudio()) GTEST_SKIP() << "no pulseaudio here";
     StartServer();

@@ -235,8 +235,8 @@ std::vector<BrokenCase> BrokenCases() {
          WaveError::ChunkPastEnd},
         {"DataOneBytePastEnd", Riff({fmt, Chunk("data", Samples(100), 101)}), WaveError::DataPastEnd},
         {"HugeDataSize", Riff({fmt, Chunk("data", Samples(100), 0xFFFFFFFF)}), WaveError::DataPastEnd},
-        {"ZeroChannels", withFmt({.Channels = 0, .BlockAlign = 1}), WaveError::BadChannels},
-        {"NineChannels", withFmt({.Channels = 9}), WaveError::BadChannels},
+        {"ZeroChannels", withFmt({.Channels = 0, .BlockAlign = 1}), WaveError::NoChannels},
+        {"NineChannels", withFmt({.Channels = 9}), WaveError::TooManyChannels},
         {"TwelveBits", withFmt({.Bits = 12, .BlockAlign = 2}), WaveError::BadBits},
         {"SixtyFourBits", withFmt({.Bits = 64}), WaveError::BadBits},
         {"ZeroBits", withFmt({.Bits = 0, .BlockAlign = 1}), WaveError::BadBits},
@@ -290,6 +290,30 @@ TEST(WaveFile, RandomBytesNeverParseAsGarbage) {
             ASSERT_LE(wave->Samples.size(), b.size());
         }
     }
+}
+
+TEST(WaveFile, CountlessTinyChunksCostFewReads) {
+    // 200,000 empty chunks before the format: each chunk read on its own
+    // would be 200,000 reads of the file.
+    Bytes image;
+    const Bytes empty = Chunk("junk", {});
+    for (int i = 0; i < 200000; ++i) image.insert(image.end(), empty.begin(), empty.end());
+    const Bytes rest = Chunk("fmt ", FmtBody({}));
+    image.insert(image.end(), rest.begin(), rest.end());
+    const Bytes data = Chunk("data", Samples(10));
+    image.insert(image.end(), data.begin(), data.end());
+    image = Riff({image});
+
+    int reads = 0;
+    const auto located = LocateWave(image.size(), [&](uint64_t offset, size_t size, uint8_t* out) {
+        ++reads;
+        if (offset > image.size() || size > image.size() - offset) return false;
+        std::memcpy(out, image.data() + offset, size);
+        return true;
+    });
+    ASSERT_TRUE(std::holds_alternative<WaveLayout>(located));
+    EXPECT_EQ(std::get<WaveLayout>(located).DataBytes, 10u);
+    EXPECT_LT(reads, 100) << "reads of a " << image.size() << "-byte file";
 }
 
 class WaveFileOnDisk : public testing::Test {

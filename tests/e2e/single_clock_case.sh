@@ -131,3 +131,110 @@ PY
   [ "$(clock_processes)" = 1 ] || fail "the clock did not survive what connected to it"
   stop_clock
 }
+
+# Opens $2 connections to the socket $1 and holds them (those the clock lets
+# go as well) until the file $3 appears; says "ready" in $3.ready once all
+# are made. Its own limit on open files is raised to hold them all.
+hold_connections() {
+  python3 - "$@" <<'PY' &
+import os, resource, signal, socket, sys, time
+
+def give_up(*_):
+    raise TimeoutError()
+signal.signal(signal.SIGALRM, give_up)
+path, count, done = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, count + 64)), hard))
+held = []
+for _ in range(count):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    # Blocking: waits while the clock's queue of connections is full, as a
+    # flood does; a clock that no longer takes any refuses it at once.
+    signal.alarm(5)
+    try:
+        s.connect(path)
+    except (OSError, TimeoutError):
+        pass
+    signal.alarm(0)
+    held.append(s)
+open(done + ".ready", "w").close()
+deadline = time.monotonic() + 120
+while not os.path.exists(done) and time.monotonic() < deadline:
+    time.sleep(0.1)
+PY
+  E2E_PIDS+=($!)
+}
+
+# A burst of idle connections, more than a process may have files open
+# (1024 on many systems, and no more to raise it to), neither stops the
+# clock listening nor keeps a later start waiting: the oldest idle ones are
+# let go. Also with a limit lower than the clock's own bound on connections,
+# where accepting runs out of descriptors.
+case_22_a_burst_of_idle_connections_keeps_no_start_waiting() {
+  own_runtime_folder burst
+  local limit socket started took status
+  for limit in 1024:1024 60:60; do
+    CLOCK_DIR="$E2E_TMP/burst-${limit%%:*}"
+    mkdir -p "$CLOCK_DIR"
+    cp "$TOKIVU" "$CLOCK_DIR/tokivu"
+    printf '%s' "$QUIET_SETTINGS" >"$CLOCK_DIR/Tokivu.ini"
+    run_clock prlimit --nofile="$limit" -- || return 1
+    socket=$(ls "$XDG_RUNTIME_DIR"/tokivu-*.socket | head -1)
+    hold_connections "$socket" 1100 "$CLOCK_DIR/burst-done"
+    for _ in $(seq 300); do [ -e "$CLOCK_DIR/burst-done.ready" ] && break; sleep 0.1; done
+    [ -e "$CLOCK_DIR/burst-done.ready" ] || fail "the burst of connections was not made" || return 1
+    sleep 1
+    started=$(date +%s%N)
+    status=0
+    timeout 60 "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/second.log" 2>&1 || status=$?
+    took=$((($(date +%s%N) - started) / 1000000))
+    touch "$CLOCK_DIR/burst-done"
+    note "open files $limit (soft:hard): a start after 1100 connections ended with status $status in $took ms"
+    [ "$status" = 0 ] || fail "the start after the burst exited $status: $(cat "$CLOCK_DIR/second.log")"
+    [ "$(clock_processes)" = 1 ] || fail "the burst left no clock or a second one"
+    grep -v "^$" "$CLOCK_DIR/out.log" | grep -q . && note "the clock said: $(cat "$CLOCK_DIR/out.log")"
+    stop_clock
+  done
+}
+
+# Another user who made /tmp/tokivu-<uid> first (an open folder, a link, a
+# file) does not make two clocks of two starts: the channel goes to a private
+# folder in the user's cache folder, and the clock says so once. The clock
+# runs as nobody, the squatter is root.
+case_23_a_folder_in_tmp_taken_by_another_user_still_gives_one_clock() {
+  if [ "$(id -u)" -ne 0 ]; then note "needs root to act as a second user: skipped"; return 0; fi
+  local squat=/tmp/tokivu-65534 home="$E2E_TMP/squat-home" kind status
+  if [ -e "$squat" ] || [ -L "$squat" ]; then note "$squat is in use on this machine: skipped"; return 0; fi
+  # Whatever becomes of the case, the squat goes (the case runs in a subshell of its own).
+  trap 'rm -rf /tmp/tokivu-65534' EXIT
+  chmod 711 "$E2E_TMP"
+  mkdir -p "$home" "$E2E_TMP/squat-target"
+  chmod 777 "$E2E_TMP/squat-target"
+  chown 65534:65534 "$home"
+  local as_nobody=(env -u XDG_RUNTIME_DIR -u XDG_CACHE_HOME -u XDG_CONFIG_HOME HOME="$home"
+    PULSE_SERVER="unix:$home/no-sound-server" setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  for kind in folder link file; do
+    case $kind in
+      folder) mkdir -m 777 "$squat" ;;
+      link) ln -s "$E2E_TMP/squat-target" "$squat" ;;
+      file) touch "$squat" ;;
+    esac
+    CLOCK_DIR="$E2E_TMP/squat-$kind"
+    mkdir -p "$CLOCK_DIR"
+    cp "$TOKIVU" "$CLOCK_DIR/tokivu"
+    run_clock "${as_nobody[@]}" || return 1
+    status=0
+    (cd "$CLOCK_DIR" && timeout 60 "${as_nobody[@]}" "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/second.log" 2>&1) || status=$?
+    sleep 0.5
+    note "$kind: second start $status; clocks: $(clock_processes); the clock said: $(cat "$CLOCK_DIR/out.log")"
+    [ "$status" = 0 ] || fail "$kind: the second start exited $status: $(cat "$CLOCK_DIR/second.log")"
+    [ "$(clock_processes)" = 1 ] || fail "$kind: two starts did not leave one clock"
+    [ "$(grep -c "is not this user's own private folder" "$CLOCK_DIR/out.log")" = 1 ] ||
+      fail "$kind: the clock did not say once where its channel went"
+    ls "$home/.cache/tokivu/"tokivu-*.socket >/dev/null 2>&1 || fail "$kind: no channel in the cache folder"
+    [ "$(stat -c '%a %u' "$home/.cache/tokivu")" = "700 65534" ] || fail "$kind: the cache folder's channel folder is not private"
+    [ -z "$(ls -A "$E2E_TMP/squat-target")" ] || fail "$kind: the clock wrote through the link"
+    stop_clock
+    rm -rf "$squat"
+  done
+}
