@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QImage>
 #include <QSaveFile>
-#include <filesystem>
 
 #include "app/command_line.h"
 #include "channel/terminal_output.h"
@@ -33,10 +32,9 @@ QString Credit(const std::string& name, const std::string& author, const std::st
 // their checks and still do not decode.
 std::vector<std::string> AllProblems(const Pack& pack) {
     std::vector<std::string> problems = pack.Problems;
-    for (const auto& [name, path] : pack.PictureFiles) {
+    for (const auto& [name, file] : pack.PictureFiles) {
         std::string problem;
-        if (DecodePackPicture(path, PackPictureSize(name).value_or(PictureSize{0, 0}), problem).isNull())
-            problems.push_back(std::filesystem::path(path).filename().string() + ": " + problem);
+        if (DecodePackPicture(pack, name, problem).isNull()) problems.push_back(file.Name + ": " + problem);
     }
     return problems;
 }

@@ -264,7 +264,7 @@ TEST_F(PackFolder, KeepsWhatPassesAndNamesWhatNot) {
          },
          "X6.png: a symbolic link out of the pack's folder, not followed", "X6"},
         {"a dangling symbolic link",
-         [](PackFolder& f) { fs::create_symlink("/nonexistent/x", f.packs_ + "/p/X7.png"); },
+         [](PackFolder& f) { fs::create_symlink("gone.png", f.packs_ + "/p/X7.png"); },
          "X7.png: leads nowhere", "X7"},
         {"three of a pose's four face frames", [](PackFolder& f) { f.WriteFaceFrames(3, 3); },
          "A31-A34: A34 missing or refused; a pose's four face frames come as a set", "A31"},
@@ -328,7 +328,7 @@ TEST_F(PackFolder, BothPngAndBmpKeepThePng) {
     Write("p/X2.png", PngHeader(640, 480));
     Write("p/X2.bmp", BmpHeader(640, 480));
     const Pack pack = Read();
-    EXPECT_EQ(pack.PictureFiles.at("X2"), fs::canonical(packs_ + "/p/X2.png").string());
+    EXPECT_EQ(pack.PictureFiles.at("X2").Name, "X2.png");
     ASSERT_EQ(pack.Problems.size(), 1u);
     EXPECT_EQ(pack.Problems[0], "X2.bmp: ignored beside X2.png");
     EXPECT_EQ(pack.Name, "P");
