@@ -220,6 +220,10 @@ PackFileBytes ReadPackFile(const Pack& pack, const PackFile& file, uint64_t limi
     }
     const UniqueFd fd(::openat(pack.Folder->Get(), file.Name.c_str(), OpenFlags));
     struct stat info {};
+    if (fd.Get() < 0 && errno == ELOOP) {
+        read.Problem = "is a symbolic link now, not followed";
+        return read;
+    }
     if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) {
         read.Problem = "can no longer be read (" + std::string(std::strerror(errno)) + ")";
         return read;
