@@ -144,7 +144,7 @@ case_99_bad_packs_fall_back_piece_by_piece_and_are_named() {
     "a pack.ini of junk|mkdir -p '$PACKS/junk' && head -c 2000 '$bad/X2.png' >'$PACKS/junk/pack.ini'|pack.ini: no name, author or license in [Pack]"
     "a pack folder out of the packs folder|ln -s '$E2E_TMP/packs-bad/outside' '$PACKS/linked'|linked: a symbolic link out of the packs folder"
   )
-  local row piece how said listing
+  local row piece how said listing status
   for row in "${rows[@]}"; do
     IFS='|' read -r piece how said <<<"$row"
     bash -c "$how" || fail "could not break $piece" || return 1
@@ -169,8 +169,31 @@ case_99_bad_packs_fall_back_piece_by_piece_and_are_named() {
     cmp -s "$E2E_TMP/linked-$scene.png" "$E2E_TMP/builtin-$scene.png" || fail "the linked pack is followed" || return 1
   done
 
+  # An export says why it cannot make or use its folder, in the system's words.
+  # In a folder the second account can reach, the locked one its own.
+  local export target
+  export=$(mktemp -d /tmp/tokivu-export.XXXXXX)
+  mkdir -p "$export/full" "$export/locked" && touch "$export/file" "$export/full/X1.png"
+  chmod 755 "$export" && chmod 555 "$export/locked"
+  # target|how it is run|what is said
+  local exports=(
+    "$export/file||cannot make the folder $export/file: it is a file, not a folder"
+    "$export/file/pack||cannot make the folder $export/file/pack: $export/file is a file, not a folder"
+    "$export/full||$export/full is not empty: nothing written"
+    "$export/locked/pack|setpriv --reuid=nobody --regid=nogroup --clear-groups|cannot make the folder $export/locked/pack: Permission denied"
+  )
+  for row in "${exports[@]}"; do
+    IFS='|' read -r target how said <<<"$row"
+    status=0
+    $how "$TOKIVU" --export-pack "$target" >/dev/null 2>"$E2E_TMP/export.err" || status=$?
+    [ "$status" = 1 ] && grep -qF "tokivu: $said" "$E2E_TMP/export.err" ||
+      fail "--export-pack $target gave $status: $(cat "$E2E_TMP/export.err")" || return 1
+  done
+  rm -rf "$export"
+  note "--export-pack names why for all ${#exports[@]} folders"
+
   # An id that leaves the packs folder is no id.
-  local status=0
+  status=0
   "$TOKIVU" --pack ../bad/../night >/dev/null 2>"$E2E_TMP/bad-id.err" || status=$?
   [ "$status" = 2 ] && grep -q "not '../bad/../night'" "$E2E_TMP/bad-id.err" ||
     fail "--pack ../ gave $status: $(cat "$E2E_TMP/bad-id.err")" || return 1
