@@ -69,9 +69,12 @@ std::vector<std::string> PictureStore::PackPicturesOf(const Pack& pack, int scen
 void PictureStore::DecodeNeighbours() {
     // A switch asked for keeps the worker on the new pack's pictures.
     if (switchAsked_) return;
-    std::vector<std::string> names = PackPicturesOf(*character_, shownScene_ % SceneCount + 1);
-    for (std::string& name : PackPicturesOf(*character_, shownScene_ <= 1 ? SceneCount : shownScene_ - 1))
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    // The shown scene's own are kept too: they share their pixels with the
+    // slots, and the step back after a step on needs no decoding.
+    std::vector<std::string> names = PackPicturesOf(*character_, shownScene_);
+    for (const int scene : {shownScene_ % SceneCount + 1, shownScene_ <= 1 ? SceneCount : shownScene_ - 1})
+        for (std::string& name : PackPicturesOf(*character_, scene))
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
     worker_.Want(character_, std::move(names));
 }
 
