@@ -178,9 +178,9 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     parser.addOption(stopAlarm);
     const QCommandLineOption pack(
         QStringLiteral("pack"),
-        QStringLiteral(
-            "Shows the character pack of that id (or the built-in character) from the running "
-            "clock's next scene change, or starts the clock with it; the P key steps through them."),
+        QStringLiteral("Shows the character pack of that id (or the built-in character) on the running "
+                       "clock at once, with its next scene, or starts the clock with it; the P key steps "
+                       "through them."),
         QStringLiteral("ID|builtin"));
     parser.addOption(pack);
     const QCommandLineOption listPacks(

@@ -1,13 +1,19 @@
 #include "app/pack_options.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSaveFile>
-#include <filesystem>
 
 #include "app/command_line.h"
 #include "channel/terminal_output.h"
+#include "formats/regular_file.h"
 #include "media/pack_picture.h"
 #include "media/sound_cues.h"
 #include "packs/pack_folders.h"
@@ -33,19 +39,38 @@ QString Credit(const std::string& name, const std::string& author, const std::st
 // their checks and still do not decode.
 std::vector<std::string> AllProblems(const Pack& pack) {
     std::vector<std::string> problems = pack.Problems;
-    for (const auto& [name, path] : pack.PictureFiles) {
+    for (const auto& [name, file] : pack.PictureFiles) {
         std::string problem;
-        if (DecodePackPicture(path, PackPictureSize(name).value_or(PictureSize{0, 0}), problem).isNull())
-            problems.push_back(std::filesystem::path(path).filename().string() + ": " + problem);
+        if (DecodePackPicture(pack, name, problem).isNull()) problems.push_back(file.Name + ": " + problem);
     }
     return problems;
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes) {
+// Writes the file whole, or says why not.
+std::optional<QString> WriteFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(bytes);
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return std::nullopt;
+    return file.errorString();
+}
+
+// Makes the folder and any missing folders above it; why not, in the
+// system's words, when one of them cannot be made or is no folder.
+std::optional<QString> MakeFolders(const std::string& path) {
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string folder = path.substr(0, end);
+        if (!folder.empty() && ::mkdir(folder.c_str(), 0777) != 0) {
+            const int error = errno;
+            struct stat info {};
+            if (error != EEXIST) return QString::fromLocal8Bit(std::strerror(error));
+            if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+                const std::string what =
+                    S_ISREG(info.st_mode) ? "a file" : FileTypeName(info.st_mode & S_IFMT);
+                return Text((folder == path ? "it" : folder) + " is " + what + ", not a folder");
+            }
+        }
+        if (end == std::string::npos) return std::nullopt;
+    }
 }
 }  // namespace
 
@@ -76,8 +101,8 @@ int ExportPack(const QString& folder) {
         PrintError(folder + " is not empty: nothing written; export into a new or empty folder");
         return ExitFailure;
     }
-    if (!QDir().mkpath(dir.absolutePath())) {
-        PrintError("cannot make the folder " + folder);
+    if (const std::optional<QString> why = MakeFolders(dir.absolutePath().toStdString())) {
+        PrintError("cannot make the folder " + folder + ": " + *why);
         return ExitFailure;
     }
     for (const PackPicture& picture : PackPictures()) {
@@ -87,7 +112,7 @@ int ExportPack(const QString& folder) {
         QSaveFile file(path);
         if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") ||
             !file.commit()) {
-            PrintError("cannot write " + path);
+            PrintError("cannot write " + path + ": " + file.errorString());
             return ExitFailure;
         }
     }
@@ -95,8 +120,12 @@ int ExportPack(const QString& folder) {
          {std::pair{TickingSoundName, TickingSoundFile}, {ClickSoundName, ClickSoundFile}}) {
         QFile sound(QStringLiteral(":/WAV/") + QString::fromLatin1(resource));
         const QString path = dir.filePath(QString::fromLatin1(file.data(), file.size()));
-        if (!sound.open(QIODevice::ReadOnly) || !WriteFile(path, sound.readAll())) {
-            PrintError("cannot write " + path);
+        if (!sound.open(QIODevice::ReadOnly)) {
+            PrintError("cannot read the built-in sound " + QString::fromLatin1(resource));
+            return ExitFailure;
+        }
+        if (const std::optional<QString> why = WriteFile(path, sound.readAll())) {
+            PrintError("cannot write " + path + ": " + *why);
             return ExitFailure;
         }
     }
@@ -105,8 +134,8 @@ int ExportPack(const QString& folder) {
     builtIn.Author = "the PUVELIchan Clock project";
     builtIn.License = "CC BY 4.0";
     const QString ini = dir.filePath(QStringLiteral("pack.ini"));
-    if (!WriteFile(ini, QByteArray::fromStdString(WritePackIni(builtIn)))) {
-        PrintError("cannot write " + ini);
+    if (const std::optional<QString> why = WriteFile(ini, QByteArray::fromStdString(WritePackIni(builtIn)))) {
+        PrintError("cannot write " + ini + ": " + *why);
         return ExitFailure;
     }
     PrintOut(

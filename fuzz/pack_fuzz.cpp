@@ -1,12 +1,15 @@
-// libFuzzer target for what a character pack brings: its pack.ini and the
-// headers of its pictures, both from whoever made the pack.
+// libFuzzer target for what a character pack brings: its pack.ini, the
+// headers of its pictures and their pixel data, all from whoever made the pack.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/clock_constants.h"
 #include "packs/pack_ini.h"
+#include "packs/pack_ini_names.h"
 #include "packs/picture_header.h"
+#include "packs/png_pixel_data.h"
 #include "packs/printable_text.h"
 
 using namespace tokivu;
@@ -32,9 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string kept = PngPixelChunks(bytes);
     if (!kept.empty() && (kept.size() > bytes.size() || PngPixelChunks(kept) != kept)) __builtin_trap();
 
+    // Its pixel data is never unpacked past one byte over what its header
+    // implies, and passes only at exactly that.
+    if (!kept.empty()) {
+        const PngPixelDataCheck check = CheckPngPixelData(kept);
+        if (check.Unpacked > check.Expected + 1) __builtin_trap();
+        if (check.Problem.empty() && check.Unpacked != check.Expected) __builtin_trap();
+    }
+
     // Whatever the text, the layout is one the clock can draw: every scene's
     // home inside its picture, every face frame inside the scene, every eye
     // and mouth inside its frame; names fit on a line.
+    // Every line passed over is named on one printable line, and no more
+    // than so many of them.
+    const std::vector<std::string> unread = UnreadPackIniLines(bytes);
+    if (unread.size() > MaxNamedLines + 1) __builtin_trap();
+    for (const std::string& line : unread)
+        if (PrintableText(line) != line) __builtin_trap();
+
     const PackDescription pack = ParsePackIni(bytes);
     for (const std::string* text : {&pack.Name, &pack.Author, &pack.License}) {
         if (text->size() > MaxPackTextBytes) __builtin_trap();

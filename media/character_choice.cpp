@@ -20,15 +20,18 @@ std::string CharacterChoice::Choose(const std::string& id) {
     std::string told =
         "The clock shows " +
         (pack ? "pack " + pack->Id + " (" + pack->Name + ")" : std::string("the built-in character")) +
-        " from its next scene change.\n";
+        (showAtOnce_ ? " from now on.\n" : " from its first scene.\n");
     if (pack) {
         for (const std::string& problem : pack->Problems) {
             std::fprintf(stderr, "tokivu: pack %s: %s\n", pack->Id.c_str(), problem.c_str());
             told += "  " + problem + "\n";
         }
     }
-    nextSounds_ = pack ? SoundCues::ReadCharacterSounds(pack->SoundFiles) : SoundCues::CharacterSounds{};
-    pictures_.SwitchCharacter(lookup.Found);
+    nextSounds_ = pack ? SoundCues::ReadCharacterSounds(*pack) : SoundCues::CharacterSounds{};
+    // Seen at once: the next scene comes as soon as its pictures are decoded.
+    pictures_.SwitchCharacter(lookup.Found, [this, pack] {
+        if (showAtOnce_ && pictures_.Switching(pack)) showAtOnce_();
+    });
     chosen_ = id;
     if (onChosen_) onChosen_(chosen_);
     return told;

@@ -9,7 +9,8 @@
 namespace tokivu {
 
 // Which character the clock shows: a pack chosen by id is read, its problems
-// named once on standard error, and shown from the next scene change.
+// named once on standard error, and shown from the next scene change, which
+// a running clock brings at once, as soon as that scene's pictures are decoded.
 class CharacterChoice {
 public:
     CharacterChoice(PictureStore& pictures, SoundCues& sounds);
@@ -25,6 +26,9 @@ public:
 
     // Called after each choice the user made, with its id (to keep it in the settings).
     void SetChosen(std::function<void(const std::string&)> chosen) { onChosen_ = std::move(chosen); }
+    // How a running clock changes to its next scene, to show a choice at
+    // once; until it is set (before the first scene), nothing is changed.
+    void SetShowAtOnce(std::function<void()> nextScene) { showAtOnce_ = std::move(nextScene); }
 
 private:
     PictureStore& pictures_;
@@ -32,6 +36,7 @@ private:
     SoundCues::CharacterSounds nextSounds_;  // read when chosen, heard from the scene change on
     std::string chosen_;
     std::function<void(const std::string&)> onChosen_;
+    std::function<void()> showAtOnce_;
 };
 
 }  // namespace tokivu

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "core/clock_constants.h"
 #include "media/pack_picture.h"
@@ -25,15 +24,58 @@ void PictureStore::ReleasePicture(PictureSlot slot) { Picture(slot) = QImage(); 
 
 void PictureStore::LoadPicture(std::string_view name, PictureSlot slot) {
     DecodePicture(name, slot);
+    if (slot == PictureSlot::SceneBitmap && name.starts_with('X')) {
+        shownScene_ = std::stoi(std::string(name.substr(1)));
+        if (character_) DecodeNeighbours();
+    }
     // The decoders' scratch memory goes back to the system, not to a heap
     // that would keep it for the rest of the day: once per scene change,
     // whose scene picture comes after its face frames.
     if (slot == PictureSlot::SceneBitmap) malloc_trim(0);
 }
 
-void PictureStore::SwitchCharacter(std::shared_ptr<const Pack> pack) {
+void PictureStore::SwitchCharacter(std::shared_ptr<const Pack> pack, std::function<void()> ready) {
     next_ = std::move(pack);
     switchAsked_ = next_ != character_;
+    // The tell comes through this thread's events, after the choice is done.
+    auto tell = [this, ready = std::move(ready)] {
+        if (ready) QMetaObject::invokeMethod(&context_, ready, Qt::QueuedConnection);
+    };
+    if (!next_) {
+        worker_.Want(nullptr, {});
+        tell();
+        return;
+    }
+    // What the next scene change needs, and the one back; the panel too.
+    const int next = shownScene_ % SceneCount + 1;
+    std::vector<std::string> names = PackPicturesOf(*next_, next);
+    const int previous = shownScene_ <= 1 ? SceneCount : shownScene_ - 1;
+    for (std::string& name : PackPicturesOf(*next_, previous))
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    if (next_->PictureFiles.contains(PanelPictureName)) names.emplace_back(PanelPictureName);
+    worker_.Want(next_, std::move(names), std::move(tell));
+}
+
+std::vector<std::string> PictureStore::PackPicturesOf(const Pack& pack, int scene) const {
+    std::vector<std::string> names;
+    if (pack.PictureFiles.contains(ScenePictureName(scene))) names.push_back(ScenePictureName(scene));
+    const int set = pack.Layout.Scenes[scene].SpriteSet;
+    for (int frame = 1; frame <= FaceFrameCount; ++frame)
+        if (const std::string face = FaceFramePictureName(set, frame); pack.PictureFiles.contains(face))
+            names.push_back(face);
+    return names;
+}
+
+void PictureStore::DecodeNeighbours() {
+    // A switch asked for keeps the worker on the new pack's pictures.
+    if (switchAsked_) return;
+    // The shown scene's own are kept too: they share their pixels with the
+    // slots, and the step back after a step on needs no decoding.
+    std::vector<std::string> names = PackPicturesOf(*character_, shownScene_);
+    for (const int scene : {shownScene_ % SceneCount + 1, shownScene_ <= 1 ? SceneCount : shownScene_ - 1})
+        for (std::string& name : PackPicturesOf(*character_, scene))
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    worker_.Want(character_, std::move(names));
 }
 
 const CharacterLayout& PictureStore::CharacterForNextScene() {
@@ -54,19 +96,17 @@ QImage PictureStore::PackPicture(const std::string& name) {
     if (!character_ || refused_.contains(name)) return {};
     const auto file = character_->PictureFiles.find(name);
     if (file == character_->PictureFiles.end()) return {};
-    std::string problem;
-    QImage picture =
-        DecodePackPicture(file->second, PackPictureSize(name).value_or(PictureSize{0, 0}), problem);
-    if (picture.isNull()) {
+    PackPictureWorker::Decoded decoded = worker_.Take(character_, name);
+    if (decoded.Picture.isNull()) {
         refused_.insert(name);
-        const std::string report = std::filesystem::path(file->second).filename().string() + ": " + problem +
-                                   "; the built-in picture is used";
+        const std::string report =
+            file->second.Name + ": " + decoded.Problem + "; the built-in picture is used";
         if (reportProblem_)
             reportProblem_(report);
         else
             std::fprintf(stderr, "tokivu: pack %s: %s\n", character_->Id.c_str(), report.c_str());
     }
-    return picture;
+    return std::move(decoded.Picture);
 }
 
 void PictureStore::LoadFaceFrames(int spriteSet) {
@@ -97,21 +137,26 @@ void PictureStore::DecodePicture(std::string_view name, PictureSlot slot) {
     Keep(std::move(picture), slot);
 }
 
-void PictureStore::Keep(QImage picture, PictureSlot slot) {
+QImage PictureStore::InSlotForm(QImage picture) {
     const bool large = picture.width() > ClockWidth || picture.height() > ClockHeight;
     // A pack's scene of one or two colours keeps its indexes too.
     if (large && (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB))
-        picture = picture.convertToFormat(QImage::Format_Indexed8);
-    if (picture.format() == QImage::Format_Indexed8 && large) {
+        return picture.convertToFormat(QImage::Format_Indexed8);
+    if (picture.format() == QImage::Format_Indexed8 && large) return picture;
+    if (picture.format() == PixelFormat) return picture;
+    return picture.convertToFormat(PixelFormat);
+}
+
+void PictureStore::Keep(QImage picture, PictureSlot slot) {
+    picture = InSlotForm(std::move(picture));
+    if (picture.format() == QImage::Format_Indexed8) {
         ColorTable& colors = colors_[static_cast<int>(slot)];
         colors.fill(qRgb(0, 0, 0));
         const QList<QRgb> table = picture.colorTable();
         for (qsizetype i = 0; i < table.size() && i < 256; ++i)
             colors[static_cast<size_t>(i)] = table[i] | 0xff000000u;
-        Picture(slot) = std::move(picture);
-        return;
     }
-    Picture(slot) = picture.convertToFormat(PixelFormat);
+    Picture(slot) = std::move(picture);
 }
 
 void PictureStore::CopyToBuffer(PictureSlot source, const Rect& src, const Rect& dst) {

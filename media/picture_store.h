@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QObject>
 #include <array>
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "core/picture_ops.h"
+#include "media/pack_picture_worker.h"
 #include "packs/pack_reader.h"
 
 namespace tokivu {
@@ -18,7 +20,10 @@ namespace tokivu {
 //
 // Pictures come from the character chosen - a pack's file where it has one
 // that decodes, the built-in picture otherwise - and a change of character
-// waits for the next scene change.
+// waits for the next scene change. A pack's pictures are decoded on a worker
+// thread ahead of the scene change that shows them (the next scene and the
+// one before, and a new pack's next scene as soon as it is chosen); the
+// built-in ones, small 4-bit pictures, where they are shown.
 class PictureStore final : public PictureOps {
 public:
     using Presenter = std::function<void(const QImage&)>;
@@ -31,8 +36,12 @@ public:
     void LoadFaceFrames(int spriteSet) override;
     const CharacterLayout& CharacterForNextScene() override;
 
-    // The pack shown from the next scene change on; none: the built-in character.
-    void SwitchCharacter(std::shared_ptr<const Pack> pack);
+    // The pack shown from the next scene change on; none: the built-in
+    // character. `ready` is called on this thread once the pictures that
+    // scene change needs are decoded.
+    void SwitchCharacter(std::shared_ptr<const Pack> pack, std::function<void()> ready = {});
+    // Whether a switch to that pack still waits for a scene change.
+    bool Switching(const Pack* pack) const { return switchAsked_ && next_.get() == pack; }
     // The pack shown now, or none.
     const Pack* Character() const { return character_.get(); }
     // The pack asked for, shown from the next scene change; none: the built-in character.
@@ -51,6 +60,9 @@ public:
     QImage& Picture(PictureSlot slot) { return slots_[static_cast<int>(slot)]; }
 
     static constexpr QImage::Format PixelFormat = QImage::Format_RGB32;
+    // A picture in the form a slot keeps it: a scene with colour indexes
+    // keeps them, everything else is converted to PixelFormat.
+    static QImage InSlotForm(QImage picture);
 
 private:
     void DecodePicture(std::string_view name, PictureSlot slot);
@@ -58,6 +70,10 @@ private:
     // none or it fails (named, and not tried again).
     QImage PackPicture(const std::string& name);
     void Keep(QImage picture, PictureSlot slot);
+    // The pack's pictures the scene shows that are its own.
+    std::vector<std::string> PackPicturesOf(const Pack& pack, int scene) const;
+    // Has the worker decode what the scenes next to the shown one need.
+    void DecodeNeighbours();
     using ColorTable = std::array<QRgb, 256>;
 
     std::array<QImage, PictureSlotCount> slots_;
@@ -69,6 +85,11 @@ private:
     std::set<std::string, std::less<>> refused_;  // the pack's pictures that failed to decode
     ProblemReport reportProblem_;
     std::function<void()> characterChanged_;
+    int shownScene_ = 0;  // none yet
+    // Where the worker's news is handed to this thread; before the worker,
+    // so that the worker has stopped when it goes.
+    QObject context_;
+    PackPictureWorker worker_{&PictureStore::InSlotForm};
 };
 
 }  // namespace tokivu

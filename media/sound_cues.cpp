@@ -5,6 +5,7 @@
 #include "formats/regular_file.h"
 #include "media/resource_error.h"
 #include "packs/pack_pictures.h"
+#include "packs/pack_reader.h"
 
 namespace tokivu {
 
@@ -16,14 +17,13 @@ void SoundCues::LoadSound(const std::string& name, int index) {
         std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
 }
 
-SoundCues::CharacterSounds SoundCues::ReadCharacterSounds(
-    const std::map<std::string, std::string, std::less<>>& files) {
-    const auto read = [&files](std::string_view name) -> SoundImage {
-        const auto found = files.find(name);
-        if (found == files.end()) return nullptr;
-        RegularFile file = ReadRegularFile(found->second, MaxPackSoundBytes);
-        if (file.status != RegularFile::Status::Read) return nullptr;
-        return std::make_shared<const std::vector<uint8_t>>(file.bytes.begin(), file.bytes.end());
+SoundCues::CharacterSounds SoundCues::ReadCharacterSounds(const Pack& pack) {
+    const auto read = [&pack](std::string_view name) -> SoundImage {
+        const auto found = pack.SoundFiles.find(name);
+        if (found == pack.SoundFiles.end()) return nullptr;
+        const PackFileBytes file = ReadPackFile(pack, found->second, MaxPackSoundBytes);
+        if (!file.Problem.empty()) return nullptr;
+        return std::make_shared<const std::vector<uint8_t>>(file.Bytes.begin(), file.Bytes.end());
     };
     return {read(TickingSoundFile), read(ClickSoundFile), read(AlarmSoundFile)};
 }

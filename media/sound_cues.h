@@ -5,6 +5,7 @@
 
 #include "core/sound_cue_port.h"
 #include "media/sound_backend.h"
+#include "packs/pack_reader.h"
 
 namespace tokivu {
 
@@ -32,12 +33,13 @@ public:
         LoadSound(ClickSoundName, ClickSound);
     }
 
-    // A character's own tick-tock, click and alarm, read from its files when
-    // it is chosen; a null one is the built-in sound (the click for the alarm).
+    // A character's own tick-tock, click and alarm, read from the pack's
+    // files (those checked, through its folder) when it is chosen; a null one
+    // is the built-in sound (the click for the alarm).
     struct CharacterSounds {
         SoundImage Ticking, Click, Alarm;
     };
-    static CharacterSounds ReadCharacterSounds(const std::map<std::string, std::string, std::less<>>& files);
+    static CharacterSounds ReadCharacterSounds(const Pack& pack);
     // Sounds them from now on; a tick-tock that plays goes on with the new one.
     void UseCharacterSounds(CharacterSounds sounds);
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/clock_constants.h"
+#include "packs/pack_ini_names.h"
 #include "packs/printable_text.h"
 #include "settings/ini_file.h"
 #include "settings/ini_number.h"
@@ -11,7 +12,6 @@
 namespace tokivu {
 
 namespace {
-constexpr std::string_view PackSection = "Pack";
 
 // Up to `count` comma-separated integers, exactly that many.
 template <size_t Count>
@@ -42,8 +42,8 @@ std::string RectText(const Rect& r) {
 
 // One [PoseN] section over the built-in row; nothing and a problem named when any value is wrong.
 std::optional<FeatureRow> ReadPose(const IniText& ini, int set, std::vector<std::string>& problems) {
-    const std::string section = "Pose" + std::to_string(set);
-    static constexpr std::array<std::string_view, 4> Keys{"frame", "eye1", "eye2", "mouth"};
+    const std::string section = std::string(PoseSectionPrefix) + std::to_string(set);
+    static constexpr auto Keys = PoseKeys;
     const auto values = ini.Values(section, Keys);
     FeatureRow row = SpriteSetFeatureTable[set];
     const auto refuse = [&](std::string_view key, const std::string& why) {
@@ -81,8 +81,8 @@ std::optional<FeatureRow> ReadPose(const IniText& ini, int set, std::vector<std:
 
 // One [SceneN] section over the built-in row, each key on its own.
 SceneRow ReadScene(const IniText& ini, int scene, std::vector<std::string>& problems) {
-    const std::string section = "Scene" + std::to_string(scene);
-    static constexpr std::array<std::string_view, 2> Keys{"pose", "home"};
+    const std::string section = std::string(SceneSectionPrefix) + std::to_string(scene);
+    static constexpr auto Keys = SceneKeys;
     const auto values = ini.Values(section, Keys);
     SceneRow row = SceneTable[scene];
     const auto refuse = [&](std::string_view key, const std::string& why) {
@@ -114,14 +114,22 @@ SceneRow ReadScene(const IniText& ini, int scene, std::vector<std::string>& prob
 
 PackDescription ParsePackIni(std::string text) {
     PackDescription pack;
+    // Read as UTF-8 it would be a string of NULs and letters, no section at all.
+    if (LooksLikeUtf16(text)) {
+        pack.Problems.push_back("pack.ini is UTF-16; save it as UTF-8");
+        return pack;
+    }
+    pack.Problems = UnreadPackIniLines(text);
     const IniText ini(std::move(text));
-    static constexpr std::array<std::string_view, 3> PackKeys{"name", "author", "license"};
-    const auto about = ini.Values(PackSection, PackKeys);
-    if (!about[0] && !about[1] && !about[2])
+    static constexpr std::array<std::string_view, 4> AboutKeys{PackKeys[0], PackKeys[1], PackKeys[2],
+                                                               LicenceKey};
+    const auto about = ini.Values(PackSectionName, AboutKeys);
+    const std::optional<std::string_view> license = about[2] ? about[2] : about[3];
+    if (!about[0] && !about[1] && !license)
         pack.Problems.push_back("pack.ini: no name, author or license in [Pack]");
     if (about[0]) pack.Name = PrintableText(*about[0], MaxPackTextBytes);
     if (about[1]) pack.Author = PrintableText(*about[1], MaxPackTextBytes);
-    if (about[2]) pack.License = PrintableText(*about[2], MaxPackTextBytes);
+    if (license) pack.License = PrintableText(*license, MaxPackTextBytes);
     for (int set = 1; set <= SpriteSetCount; ++set)
         if (const std::optional<FeatureRow> row = ReadPose(ini, set, pack.Problems))
             pack.Layout.SpriteSets[set] = *row;

@@ -10,7 +10,7 @@ namespace tokivu {
 // What a pack.ini says: who made the pack, and where its scenes rest and its
 // faces lie, over the built-in layout.
 //
-//   [Pack]     name, author, license
+//   [Pack]     name, author, license (or licence)
 //   [PoseN]    (N = 1 to 7, the sprite sets) frame = X, Y: the face frames'
 //              top-left corner in the scene pictures; eye1, eye2, mouth =
 //              left, top, right, bottom in the same pixels, inside the frame
@@ -19,7 +19,9 @@ namespace tokivu {
 //
 // A pose section with any wrong value is ignored as a whole (its eyes and
 // mouth only mean something together with its frame); a scene's keys each on
-// their own. Each ignored piece is named in Problems.
+// their own. Each ignored piece is named in Problems, and so is every line
+// passed over: unknown sections and keys, repeated ones, lines of no known
+// form. A UTF-16 text is named as such, and nothing of it is read.
 struct PackDescription {
     std::string Name;
     std::string Author;

@@ -1,7 +1,12 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,8 +16,10 @@
 #include "packs/pack_folders.h"
 #include "packs/pack_id.h"
 #include "packs/pack_ini.h"
+#include "packs/pack_pictures.h"
 #include "packs/pack_reader.h"
 #include "packs/picture_header.h"
+#include "packs/png_pixel_data.h"
 #include "packs/printable_text.h"
 
 namespace tokivu {
@@ -106,6 +113,102 @@ TEST(PictureHeader, APngKeepsTheChunksOfItsPixelsUpToItsEndChunk) {
     for (const Case& c : cases) EXPECT_EQ(PngPixelChunks(c.File), c.Kept) << c.What;
 }
 
+std::string Chunk(const std::string& type, const std::string& data) {
+    const std::string typed = type + data;
+    return BigEndian(static_cast<uint32_t>(data.size())) + typed +
+           BigEndian(static_cast<uint32_t>(
+               crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+// `bytes` zero bytes packed as zlib data, a megabyte at a time, as a bomb's maker would.
+std::string PackedZeros(uint64_t bytes) {
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    const std::string zeros(1 << 20, '\0');
+    std::string packed;
+    std::array<char, 1 << 16> out;
+    for (uint64_t left = bytes;;) {
+        const uint64_t now = std::min<uint64_t>(left, zeros.size());
+        left -= now;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(now);
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = out.size();
+            deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(out.data(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (left == 0) break;
+    }
+    deflateEnd(&stream);
+    return packed;
+}
+
+// A whole PNG of that header whose image data is `data`, in IDAT chunks of at most `chunkBytes`.
+std::string PngOf(const std::string& header, const std::string& data, size_t chunkBytes = 1 << 20) {
+    std::string png = header;
+    for (size_t at = 0; at < data.size(); at += chunkBytes) png += Chunk("IDAT", data.substr(at, chunkBytes));
+    return png + Chunk("IEND", "");
+}
+
+TEST(PngPixelData, TheSizeItsHeaderImpliesRowByRowAndPassByPass) {
+    struct Case {
+        const char* What;
+        std::string Header;
+        uint64_t Bytes;
+    };
+    const auto interlaced = [](std::string header) {
+        header[28] = 1;
+        return header;
+    };
+    const Case cases[] = {
+        {"8-bit grey: a filter byte and a byte a pixel", PngHeader(640, 480, 8, 0), 480 * 641},
+        {"16-bit RGB and alpha", PngHeader(640, 480, 16, 6), 480 * (1 + 640 * 8)},
+        {"1-bit palette: rows end on a whole byte", PngHeader(121, 66, 1, 3), 66 * (1 + 16)},
+        // 3 × 3: passes 1, 4, 5, 6 and 7 hold 1 × 1, 1 × 1, 2 × 1, 1 × 2 and 3 × 1 pixels.
+        {"interlaced 3 × 3 grey", interlaced(PngHeader(3, 3, 8, 0)), 2 + 2 + 3 + 2 * 2 + 4},
+        {"interlaced 1 × 1: the first pass alone", interlaced(PngHeader(1, 1, 8, 2)), 1 + 3},
+        {"interlaced 640 × 480 RGB", interlaced(PngHeader(640, 480, 8, 2)),
+         60 * (1 + 80 * 3) + 60 * (1 + 80 * 3) + 60 * (1 + 160 * 3) + 120 * (1 + 160 * 3) +
+             120 * (1 + 320 * 3) + 240 * (1 + 320 * 3) + 240 * (1 + 640 * 3)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PngUnpackedBytes(c.Header), c.Bytes) << c.What;
+}
+
+TEST(PngPixelData, UnpacksNoFurtherThanItsHeaderImplies) {
+    const std::string header = PngHeader(640, 480, 8, 0);
+    const uint64_t rows = 480 * 641;
+    struct Case {
+        const char* What;
+        std::string Png;
+        std::string Problem;
+    };
+    const std::string exact = PackedZeros(rows);
+    const Case cases[] = {
+        {"exactly its rows", PngOf(header, exact), ""},
+        {"its rows over many chunks", PngOf(header, exact, 7), ""},
+        {"a byte more", PngOf(header, PackedZeros(rows + 1)),
+         "its pixel data unpacks to more than the 307680 bytes its header implies; not unpacked further"},
+        // 64 kB that unpack to 64 MiB.
+        {"a bomb", PngOf(header, PackedZeros(64ull << 20)),
+         "its pixel data unpacks to more than the 307680 bytes its header implies; not unpacked further"},
+        {"fewer rows", PngOf(header, PackedZeros(rows - 641)),
+         "its pixel data unpacks to 307039 bytes, fewer than the 307680 its header implies"},
+        {"cut in its data", PngOf(header, exact.substr(0, exact.size() / 2)),
+         "fewer than the 307680 its header implies"},
+        {"not zlib data", PngOf(header, std::string(100, 'x')),
+         "its pixel data cannot be unpacked (incorrect header check)"},
+    };
+    for (const Case& c : cases) {
+        const PngPixelDataCheck check = CheckPngPixelData(PngPixelChunks(c.Png));
+        if (c.Problem.empty())
+            EXPECT_EQ(check.Problem, "") << c.What;
+        else
+            EXPECT_THAT(check.Problem, ::testing::HasSubstr(c.Problem)) << c.What;
+        EXPECT_LE(check.Unpacked, rows + 1) << c.What;
+    }
+}
+
 TEST(PackId, LettersDigitsDashAndUnderscore) {
     for (const char* id : {"a", "Sakura_2", "night-mode", "0"}) EXPECT_TRUE(IsPackId(id)) << id;
     for (const char* id :
@@ -168,6 +271,87 @@ TEST(PackIni, WrongValuesLeaveTheirPieceBuiltIn) {
             EXPECT_EQ(pack.Layout.Scenes[scene].HomeX, SceneTable[scene].HomeX) << c.Text;
         }
     }
+}
+
+TEST(PackIni, NamesEveryLineItPassesOver) {
+    const auto utf16 = [](std::string_view ascii, bool bigEndian, bool byteOrderMark) {
+        std::string text = byteOrderMark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return text;
+    };
+    std::string manyUnknown = "[Pack]\nname=x\n";
+    for (int i = 0; i < 12; ++i) manyUnknown += "colour" + std::to_string(i) + "=red\n";
+    struct Case {
+        const char* What;
+        std::string Text;
+        std::vector<std::string> Problems;
+    };
+    const Case cases[] = {
+        {"a misspelled key",
+         "[Pack]\nname=x\nnmae = Night\n",
+         {"pack.ini line 3: unknown key 'nmae' in [Pack] (did you mean 'name'?)"}},
+        {"a key cut short",
+         "[Pack]\nname=x\n[Scene2]\nhom = 0, 0\n",
+         {"pack.ini line 4: unknown key 'hom' in [Scene2] (did you mean 'home'?)"}},
+        {"a key like none",
+         "[Pack]\nname=x\ncolour=red\n",
+         {"pack.ini line 3: unknown key 'colour' in [Pack]"}},
+        {"a misspelled section, its keys not named again",
+         "[Pack]\nname=x\n[Poes2]\nframe=1,1\nnmae=2\n",
+         {"pack.ini line 3: unknown section [Poes2] (did you mean [Pose2]?)"}},
+        {"a section with a blank",
+         "[Pack]\nname=x\n[Scene 7]\n",
+         {"pack.ini line 3: unknown section [Scene 7] (did you mean [Scene7]?)"}},
+        {"a section as near to several",
+         "[Pack]\nname=x\n[Pose8]\n",
+         {"pack.ini line 3: unknown section [Pose8]"}},
+        {"a section again",
+         "[Pack]\nname=x\n[pack]\nname=y\n",
+         {"pack.ini line 3: [pack] again; only the first, line 1, is read"}},
+        {"a key again",
+         "[Pack]\nname=x\nName=y\n",
+         {"pack.ini line 3: 'Name' again in [Pack]; only the first, line 2, is read"}},
+        {"a key before any section",
+         "name=x\n[Pack]\nauthor=y\n",
+         {"pack.ini line 1: key 'name' before any section"}},
+        {"a line of no form",
+         "[Pack]\nname x\nauthor=y\n[Pose1\n",
+         {"pack.ini line 2: 'name x' is no [section], key = value or ; comment",
+          "pack.ini line 4: '[Pose1' is no [section], key = value or ; comment"}},
+        {"lines counted in CR LF, comments and blank lines too",
+         "; mine\r\n\r\n[Pack]\r\nname=x\r\nnmae=y\r\n",
+         {"pack.ini line 5: unknown key 'nmae' in [Pack] (did you mean 'name'?)"}},
+        {"lines counted in CR alone",
+         "[Pack]\rname=x\rnmae=y",
+         {"pack.ini line 3: unknown key 'nmae' in [Pack] (did you mean 'name'?)"}},
+        {"UTF-16 with a byte order mark",
+         utf16("[Pack]\nname=x\n", false, true),
+         {"pack.ini is UTF-16; save it as UTF-8"}},
+        {"UTF-16 big-endian without one",
+         utf16("[Pack]\nname=x\n", true, false),
+         {"pack.ini is UTF-16; save it as UTF-8"}},
+        {"many lines passed over",
+         manyUnknown,
+         {"pack.ini line 3: unknown key 'colour0' in [Pack]",
+          "pack.ini line 4: unknown key 'colour1' in [Pack]",
+          "pack.ini line 5: unknown key 'colour2' in [Pack]",
+          "pack.ini line 6: unknown key 'colour3' in [Pack]",
+          "pack.ini line 7: unknown key 'colour4' in [Pack]",
+          "pack.ini line 8: unknown key 'colour5' in [Pack]",
+          "pack.ini line 9: unknown key 'colour6' in [Pack]",
+          "pack.ini line 10: unknown key 'colour7' in [Pack]",
+          "pack.ini line 11: unknown key 'colour8' in [Pack]",
+          "pack.ini line 12: unknown key 'colour9' in [Pack]",
+          "pack.ini: 2 more lines the reader passes over"}},
+        {"every known name, in any case",
+         "\xEF\xBB\xBF[PACK]\nName=x\nAuthor=y\nLicence=z\n[pose3]\nEYE1=1,1,2,2\n[SCENE16]\nPose=1\n",
+         {"pack.ini [Pose3] eye1: 1,1 to 2,2 is not inside the face frame 460,100 to 551,161; the pose's "
+          "built-in places are used"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParsePackIni(c.Text).Problems, c.Problems) << c.What;
+    // The spelling many write is read too.
+    EXPECT_EQ(ParsePackIni("[Pack]\nlicence = CC0\n").License, "CC0");
+    EXPECT_EQ(ParsePackIni("[Pack]\nlicense = MIT\nlicence = CC0\n").License, "MIT");
 }
 
 TEST(PackIni, TheWrittenFileReadsBackAsIsAndChangesNothing) {
@@ -263,8 +447,14 @@ TEST_F(PackFolder, KeepsWhatPassesAndNamesWhatNot) {
              fs::create_symlink(f.Outside() + "/X6.png", f.packs_ + "/p/X6.png");
          },
          "X6.png: a symbolic link out of the pack's folder, not followed", "X6"},
+        {"a symbolic link into a folder of the pack",
+         [](PackFolder& f) {
+             f.Write("p/art/X8.png", PngHeader(640, 480));
+             fs::create_symlink("art/X8.png", f.packs_ + "/p/X8.png");
+         },
+         "X8.png: a symbolic link out of the pack's folder, not followed", "X8"},
         {"a dangling symbolic link",
-         [](PackFolder& f) { fs::create_symlink("/nonexistent/x", f.packs_ + "/p/X7.png"); },
+         [](PackFolder& f) { fs::create_symlink("gone.png", f.packs_ + "/p/X7.png"); },
          "X7.png: leads nowhere", "X7"},
         {"three of a pose's four face frames", [](PackFolder& f) { f.WriteFaceFrames(3, 3); },
          "A31-A34: A34 missing or refused; a pose's four face frames come as a set", "A31"},
@@ -278,7 +468,7 @@ TEST_F(PackFolder, KeepsWhatPassesAndNamesWhatNot) {
          "PBC0.wav: ", "PBC0.wav"},
         {"a pack.ini of binary junk",
          [](PackFolder& f) { f.Write("p/pack.ini", std::string("\0\xff\x89[\n=\x01", 7)); },
-         "pack.ini: no name, author or license in [Pack]", ""},
+         "pack.ini line 1: '??[' is no [section], key = value or ; comment", "", 3},
         {"no pack.ini", [](PackFolder& f) { fs::remove(f.packs_ + "/p/pack.ini"); }, "pack.ini: missing", ""},
         {"a pack.ini too large", [](PackFolder& f) { f.Write("p/pack.ini", std::string(65 << 10, ';')); },
          "pack.ini: 0.0 MiB, more than", ""},
@@ -324,11 +514,49 @@ TEST_F(PackFolder, APackFolderLinkedFromOutsideIsNotFollowed) {
     EXPECT_EQ(FindPacks({packs_}).Packs.size(), 2u);
 }
 
+TEST_F(PackFolder, FilesAreReadAgainThroughTheFolderOnlyWhileTheyAreTheFilesChecked) {
+    Write("p/X1.png", PngHeader(640, 480) + "one");
+    Write("p/X2.png", PngHeader(640, 480) + "two");
+    Write("p/X3.png", PngHeader(640, 480) + "three");
+    fs::create_symlink("X1.png", packs_ + "/p/X4.png");  // the same picture again, by a link beside it
+    Write("elsewhere.png", PngHeader(640, 480) + "theirs");
+    const Pack pack = Read();
+    ASSERT_TRUE(pack.Problems.empty()) << pack.Problems.front();
+    EXPECT_EQ(pack.PictureFiles.at("X4").Name, "X1.png");
+
+    // Checked, then swapped: for a link out of the pack, for another file.
+    fs::remove(packs_ + "/p/X2.png");
+    fs::create_symlink(packs_ + "/elsewhere.png", packs_ + "/p/X2.png");
+    Write("p/X3.new", PngHeader(640, 480) + "new");
+    fs::rename(packs_ + "/p/X3.new", packs_ + "/p/X3.png");
+    // The pack's folder moved away and another put in its place: the files
+    // are read from the folder that was checked.
+    fs::rename(packs_ + "/p", packs_ + "/moved");
+    fs::create_directories(packs_ + "/p");
+    std::ofstream(packs_ + "/p/X1.png") << "not the one checked";
+
+    struct Case {
+        const char* Picture;
+        std::string Bytes;
+        std::string Problem;
+    } const cases[] = {
+        {"X1", PngHeader(640, 480) + "one", ""},
+        {"X4", PngHeader(640, 480) + "one", ""},
+        {"X2", "", "is a symbolic link now, not followed"},
+        {"X3", "", "is no longer the file that was checked (replaced since); not read"},
+    };
+    for (const Case& c : cases) {
+        const PackFileBytes read = ReadPackFile(pack, pack.PictureFiles.at(c.Picture), MaxPackPictureBytes);
+        EXPECT_EQ(read.Problem, c.Problem) << c.Picture;
+        EXPECT_EQ(read.Bytes, c.Bytes) << c.Picture;
+    }
+}
+
 TEST_F(PackFolder, BothPngAndBmpKeepThePng) {
     Write("p/X2.png", PngHeader(640, 480));
     Write("p/X2.bmp", BmpHeader(640, 480));
     const Pack pack = Read();
-    EXPECT_EQ(pack.PictureFiles.at("X2"), fs::canonical(packs_ + "/p/X2.png").string());
+    EXPECT_EQ(pack.PictureFiles.at("X2").Name, "X2.png");
     ASSERT_EQ(pack.Problems.size(), 1u);
     EXPECT_EQ(pack.Problems[0], "X2.bmp: ignored beside X2.png");
     EXPECT_EQ(pack.Name, "P");

@@ -123,6 +123,10 @@ void ClockWindow::Start() {
     }
     character_.SetChosen([this](const std::string&) { KeepSettings(); });
     parts_.Create();
+    // From now on a choice is seen at once: the next scene comes, as with Enter.
+    character_.SetShowAtOnce([this] {
+        if (!parts_.Core.PanelShown()) parts_.Core.Scenes().NextScene();
+    });
     winId();  // the native window exists, shaped, before it is first shown
     pixelWriter_ = X11PixelWriter::ForWindow(*this);
     windowManagerMove_ = WindowManagerMove::ForWindow(*this);

@@ -100,7 +100,7 @@ private:
     StoredSettings SettingsNow() const;
     // Does what a command or a panel click leaves to the window.
     void Do(ClockControls::WindowTask task);
-    // The P key: the next character, from the next scene change on.
+    // The P key: the next character, shown at once.
     void ChooseNextCharacter();
     // Resizes the window to the zoom around its centre (see PlaceAroundCentre).
     void SetZoom(int zoom);

@@ -38,14 +38,29 @@ scene_share() {
   window_share "$shot" "$frame"
 }
 
+# A PNG picture $1 of $2 × $3 grey pixels, of the size its place asks for,
+# whose pixel data unpacks to $4 MiB of zeros: a couple of megabytes on disk.
+make_bomb_png() {
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+out, width, height, mib = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+packer, zeros = zlib.compressobj(9), bytes(1 << 20)
+data = b''.join(packer.compress(zeros) for _ in range(mib)) + packer.flush()
+with open(out, 'wb') as f:
+    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 0, 0, 0, 0)) +
+            chunk(b'IDAT', data) + chunk(b'IEND', b''))
+PY
+}
+
 # Whether share $1 is at least $2.
 at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= $2 else 1)"; }
 
-# Enter changes the scene: scene $2 shows the character $1 (chosen by $3),
-# and the settings keep the choice.
-next_scene_is() {
+# A choice is seen at once: the clock has changed to scene $2, which shows
+# the character $1 (chosen by $3), and the settings keep the choice.
+scene_is() {
   local character=$1 scene=$2 share
-  key Return
   share=$(scene_share "$character" "$scene")
   note "$3, scene $scene: $share of the window is $character's"
   at_least "$share" 0.9 || fail "scene $scene is not $character's" || return 1
@@ -84,14 +99,15 @@ case_98_a_character_pack_is_listed_chosen_shown_and_kept() {
   grep -q "pack night (Night)" "$dir/out.log" || fail "the start did not say the pack: $(cat "$dir/out.log")" || return 1
   stop_clock
 
-  # A running clock: --pack, then P, from the next scene change on, kept in the settings.
+  # A running clock: --pack, then P, each seen at once as the next scene,
+  # kept in the settings.
   start_clock pack-choice "$QUIET_SETTINGS"
   local reply
   reply=$("$CLOCK_DIR/tokivu" --pack night) || fail "--pack night failed" || return 1
   note "$reply"
-  next_scene_is night 2 "--pack night" || return 1
+  scene_is night 2 "--pack night" || return 1
   key p
-  next_scene_is builtin 3 "P" || return 1
+  scene_is builtin 3 "P" || return 1
   key p
   stop_clock
   grep -qx 'pack=night' "$CLOCK_DIR/Tokivu.ini" || fail "the second P's choice is not in the settings" || return 1
@@ -102,7 +118,6 @@ case_98_a_character_pack_is_listed_chosen_shown_and_kept() {
   at_least "$share" 0.9 || fail "the pack did not come back at the next start" || return 1
 
   "$CLOCK_DIR/tokivu" --pack builtin >/dev/null || fail "--pack builtin failed" || return 1
-  key Return
   share=$(scene_share builtin 2)
   note "--pack builtin, scene 2: $share of the window is the built-in character's"
   at_least "$share" 0.9 || fail "--pack builtin did not return" || return 1
@@ -117,7 +132,10 @@ case_99_bad_packs_fall_back_piece_by_piece_and_are_named() {
   local bad="$PACKS/bad"
   "$TOKIVU" --export-pack "$bad" >/dev/null
   # piece|how it is broken|what is said (the start of a line)
+  # Pixel data of 2 GiB: unpacked whole, it took seconds at every scene change.
+  make_bomb_png "$E2E_TMP/bomb.png" 640 480 2048
   local rows=(
+    "X5|cp '$E2E_TMP/bomb.png' '$bad/X5.png'|X5.png: its pixel data unpacks to more than the 307680 bytes its header implies"
     "X3|convert '$bad/X3.png' -crop 640x400+0+0 +repage '$bad/X3.png'|X3.png: 640 × 400, must be 640 × 480"
     "X4|printf '\\x89PNG\\r\\n\\x1a\\n\\0\\0\\0\\x0dIHDR\\0\\0\\x75\\x30\\0\\0\\x75\\x30\\x08\\x06\\0\\0\\0' >'$bad/X4.png'|X4.png: 30000 × 30000, must be 640 × 480"
     "X1|head -c 3000 '$E2E_TMP/packs-bad/outside/X1.png' >'$bad/X1.png'|X1.png: cannot be decoded"
@@ -126,16 +144,19 @@ case_99_bad_packs_fall_back_piece_by_piece_and_are_named() {
     "a pack.ini of junk|mkdir -p '$PACKS/junk' && head -c 2000 '$bad/X2.png' >'$PACKS/junk/pack.ini'|pack.ini: no name, author or license in [Pack]"
     "a pack folder out of the packs folder|ln -s '$E2E_TMP/packs-bad/outside' '$PACKS/linked'|linked: a symbolic link out of the packs folder"
   )
-  local row piece how said listing
+  local row piece how said listing status
   for row in "${rows[@]}"; do
     IFS='|' read -r piece how said <<<"$row"
     bash -c "$how" || fail "could not break $piece" || return 1
   done
+  # An interlaced picture is a good one: its seven passes are counted.
+  convert "$bad/X9.png" -interlace PNG "$bad/X9.png"
   listing=$("$TOKIVU" --list-packs 2>/dev/null)
   for row in "${rows[@]}"; do
     IFS='|' read -r piece how said <<<"$row"
     grep -qF "   $said" <<<"$listing" || fail "--list-packs does not name $piece: $listing" || return 1
   done
+  ! grep -q "X9.png" <<<"$listing" || fail "the interlaced X9 is refused: $listing" || return 1
   note "--list-packs names all ${#rows[@]} problems"
 
   # The built-in piece in the broken one's place: the frames are the built-in character's.
@@ -148,23 +169,49 @@ case_99_bad_packs_fall_back_piece_by_piece_and_are_named() {
     cmp -s "$E2E_TMP/linked-$scene.png" "$E2E_TMP/builtin-$scene.png" || fail "the linked pack is followed" || return 1
   done
 
+  # An export says why it cannot make or use its folder, in the system's words.
+  # In a folder the second account can reach, the locked one its own.
+  local export target
+  export=$(mktemp -d /tmp/tokivu-export.XXXXXX)
+  mkdir -p "$export/full" "$export/locked" && touch "$export/file" "$export/full/X1.png"
+  chmod 755 "$export" && chmod 555 "$export/locked"
+  # target|how it is run|what is said
+  local exports=(
+    "$export/file||cannot make the folder $export/file: it is a file, not a folder"
+    "$export/file/pack||cannot make the folder $export/file/pack: $export/file is a file, not a folder"
+    "$export/full||$export/full is not empty: nothing written"
+    "$export/locked/pack|setpriv --reuid=nobody --regid=nogroup --clear-groups|cannot make the folder $export/locked/pack: Permission denied"
+  )
+  for row in "${exports[@]}"; do
+    IFS='|' read -r target how said <<<"$row"
+    status=0
+    $how "$TOKIVU" --export-pack "$target" >/dev/null 2>"$E2E_TMP/export.err" || status=$?
+    [ "$status" = 1 ] && grep -qF "tokivu: $said" "$E2E_TMP/export.err" ||
+      fail "--export-pack $target gave $status: $(cat "$E2E_TMP/export.err")" || return 1
+  done
+  rm -rf "$export"
+  note "--export-pack names why for all ${#exports[@]} folders"
+
   # An id that leaves the packs folder is no id.
-  local status=0
+  status=0
   "$TOKIVU" --pack ../bad/../night >/dev/null 2>"$E2E_TMP/bad-id.err" || status=$?
   [ "$status" = 2 ] && grep -q "not '../bad/../night'" "$E2E_TMP/bad-id.err" ||
     fail "--pack ../ gave $status: $(cat "$E2E_TMP/bad-id.err")" || return 1
 
   # The clock runs on the bad pack through every scene and back to the
-  # first, showing the built-in pieces, and names each problem once.
+  # first, showing the built-in pieces, and names each problem once: the
+  # bomb scene too, without freezing on it.
   start_clock pack-bad "$QUIET_SETTINGS"
   "$CLOCK_DIR/tokivu" --pack bad >/dev/null || fail "--pack bad failed" || return 1
+  # Seen at once: scene 2; then round to scene 1.
+  sleep 1
   local i
-  for i in $(seq 16); do key Return; done
+  for i in $(seq 15); do key Return; done
   kill -0 "$CLOCK_PID" || fail "the clock ended" || return 1
   share=$(scene_share builtin 1)
   note "scene 1 of the bad pack, after every scene: $share of the window is the built-in character's"
   at_least "$share" 0.9 || fail "scene 1 of the bad pack is not built in" || return 1
-  for row in "${rows[@]:0:5}"; do
+  for row in "${rows[@]:0:6}"; do
     IFS='|' read -r piece how said <<<"$row"
     [ "$(grep -cF "tokivu: pack bad: $said" "$CLOCK_DIR/out.log")" = 1 ] ||
       fail "$piece is not named once: $(cat "$CLOCK_DIR/out.log")" || return 1
