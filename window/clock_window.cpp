@@ -122,6 +122,8 @@ void ClockWindow::Start() {
         }
     }
     character_.SetChosen([this](const std::string&) { KeepSettings(); });
+    // A first start's --pack is kept at once, as the P key's choice is.
+    if (!character_.Chosen().empty()) KeepSettings();
     parts_.Create();
     winId();  // the native window exists, shaped, before it is first shown
     pixelWriter_ = X11PixelWriter::ForWindow(*this);

@@ -118,3 +118,20 @@ case_94_settings_root_in_a_users_folder_saves_as_the_user() {
   [ "$(stat -c %U "$CLOCK_DIR/Tokivu.ini")" = nobody ] || fail "root's save left the user's file root's"
   [ "$(ls "$CLOCK_DIR")" = "$(printf 'Tokivu.ini\nout.log\ntokivu')" ] || fail "files were left: $(ls "$CLOCK_DIR")"
 }
+
+case_95_settings_a_first_starts_pack_is_kept_at_once() {
+  # Kept as the P key's choice is: in the file while the clock runs, before
+  # any other change, so a crash or a lost display loses it no more than P's.
+  CLOCK_DIR="$E2E_TMP/first-pack"
+  mkdir -p "$CLOCK_DIR"
+  cp "$TOKIVU" "$CLOCK_DIR/tokivu"
+  printf '%s' "$QUIET_SETTINGS" >"$CLOCK_DIR/Tokivu.ini"
+  (cd "$CLOCK_DIR" && exec "$CLOCK_DIR/tokivu" --pack builtin >"$CLOCK_DIR/out.log" 2>&1) &
+  CLOCK_PID=$!
+  E2E_PIDS+=("$CLOCK_PID")
+  wait_for_window || fail "the clock with --pack did not show" || return 1
+  grep -qx 'pack=builtin' "$CLOCK_DIR/Tokivu.ini" ||
+    fail "the running clock has not kept --pack: $(tr '\n' ' ' <"$CLOCK_DIR/Tokivu.ini")" || return 1
+  stop_clock
+  grep -qx 'pack=builtin' "$CLOCK_DIR/Tokivu.ini" || fail "the end lost --pack: $(tr '\n' ' ' <"$CLOCK_DIR/Tokivu.ini")"
+}
