@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/ini_number.h"
+#include "formats/ini_number.h"
 #include "settings/settings_file.h"
 #include "settings/settings_session.h"
 
