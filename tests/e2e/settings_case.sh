@@ -118,7 +118,7 @@ case_94_settings_root_in_a_users_folder_saves_as_the_user() {
   [ "$(ls "$CLOCK_DIR")" = "$(printf 'Tokivu.ini\nout.log\ntokivu')" ] || fail "files were left: $(ls "$CLOCK_DIR")"
 }
 
-case_95_settings_a_first_starts_pack_is_kept_at_once() {
+case_93_settings_a_first_starts_pack_is_kept_at_once() {
   # Kept as the P key's choice is: in the file while the clock runs, before
   # any other change, so a crash or a lost display loses it no more than P's.
   CLOCK_DIR="$E2E_TMP/first-pack"
@@ -135,7 +135,7 @@ case_95_settings_a_first_starts_pack_is_kept_at_once() {
   grep -qx 'pack=builtin' "$CLOCK_DIR/Tokivu.ini" || fail "the end lost --pack: $(tr '\n' ' ' <"$CLOCK_DIR/Tokivu.ini")"
 }
 
-case_96_settings_a_stop_signal_after_failed_saves_ends_at_once() {
+case_89_settings_a_stop_signal_after_failed_saves_ends_at_once() {
   # A settings file that cannot be written (root may write a read-only one: a
   # folder takes its place): the change made while the clock runs fails and
   # its box stays open; a stop signal then waits for nobody (a logout, a
