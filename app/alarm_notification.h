@@ -29,8 +29,8 @@ void UseNoBusUnlessTheSessionNamesOne();
 class AlarmNotification final : public QObject {
     Q_OBJECT
 public:
-    // Made before the sound's first request: it takes the back end's report
-    // of a file it could not play.
+    // Made before the event loop runs, so before anything can ring: it takes
+    // the back end's report of a file it could not play.
     AlarmNotification(Clock& clock, SoundBackend& sound);
     ~AlarmNotification() override;
 

@@ -76,9 +76,12 @@ int main(int argc, char* argv[]) {
     tokivu::ClockWindow window(seams);
     if (scripted) scripted->Follow(window);
     bool reportingFailedSave = false;
+    // Nobody may be there to close a box (a logout, a service manager): an end
+    // by a stop signal waits for no one, whatever failed before.
+    bool stoppedBySignal = false;
     tokivu::OnStopSignal(&window, [&] {
-        // A stop signal while the last error box waits ends the program at once.
         if (reportingFailedSave) std::_Exit(SettingsNotSaved);
+        stoppedBySignal = true;
         window.Stop();
     });
     // A desktop that logs out may end the program without closing its window:
@@ -112,16 +115,23 @@ int main(int argc, char* argv[]) {
                        reply.Result == tokivu::ChannelReply::Status::Done ? stdout : stderr);
     }
     tokivu::ChannelServer channelServer(channel->SocketPath(), commands);
-    int status = QApplication::exec();
+    // One that came while a box from the start waited: the event loop would
+    // never be told to end.
+    int status = stoppedBySignal ? 0 : QApplication::exec();
     // A start from now on waits for this process to end, then becomes the clock.
     channelServer.Close();
 
     try {
         window.SaveAndStop();
     } catch (const std::exception& e) {
-        reportingFailedSave = true;
-        tokivu::ReportError(e.what());
         status = SettingsNotSaved;
+        std::fprintf(stderr, "tokivu: %s\n", e.what());
+        // Only an end a person chose (END, closing the window) waits for them
+        // to read it; a stop signal meanwhile ends the program at once.
+        if (!stoppedBySignal) {
+            reportingFailedSave = true;
+            tokivu::ReportError(e.what());
+        }
     }
     return status;
 }

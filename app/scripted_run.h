@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "app/stepping_time.h"
 #include "core/seeded_random.h"
+#include "core/stepping_time.h"
 #include "window/clock_window.h"
 
 namespace tokivu {

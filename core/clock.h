@@ -15,8 +15,9 @@
 namespace tokivu {
 
 // The clock without its window: the scene view, the face animation, the
-// countdown and the clock face, composed into one frame a tick. It draws and
-// sounds only through its ports, so that a test can drive it tick by tick.
+// countdown, the alarm at a time of day with the bell both ring, and the
+// clock face, composed into one frame a tick. It draws and sounds only
+// through its ports, so that a test can drive it tick by tick.
 class Clock {
 public:
     Clock(PictureOps& pictures, Canvas& canvas, SoundCuePort& sound, TimeSource& time, RandomSource& random)

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "core/clock_constants.h"
+#include "formats/ini_file.h"
+#include "formats/ini_number.h"
 #include "packs/pack_ini_names.h"
 #include "packs/printable_text.h"
-#include "settings/ini_file.h"
-#include "settings/ini_number.h"
 
 namespace tokivu {
 

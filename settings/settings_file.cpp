@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/ini_file.h"
 #include "formats/regular_file.h"
 #include "settings/file_names.h"
-#include "settings/ini_file.h"
 #include "settings/safe_file_write.h"
 #include "settings/settings_location.h"
 

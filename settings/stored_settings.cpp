@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/ini_file.h"
-#include "settings/ini_number.h"
+#include "formats/ini_file.h"
+#include "formats/ini_number.h"
 
 namespace tokivu {
 

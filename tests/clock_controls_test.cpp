@@ -5,6 +5,7 @@
 
 #include "tests/fakes.h"
 #include "window/clock_controls.h"
+#include "window/panel_zones.h"
 
 namespace tokivu::test {
 namespace {
@@ -119,6 +120,30 @@ TEST_F(Controls, KeyCommandsStepByStep) {
         EXPECT_EQ(step.Do(), step.Left);
         step.Expect();
     }
+}
+
+// Every zone's corners (its bounds are inclusive) and the pixels just off
+// each of its sides.
+TEST(PanelZones, OnAndJustOffEveryBound) {
+    using enum PanelZone;
+    const struct {
+        int X, Y;
+        PanelZone Zone;
+    } cases[] = {
+        {105, 4, End},          {126, 20, End},         {104, 10, None},      {127, 10, None},
+        {110, 3, None},         {110, 21, None},        {92, 23, Sound},      {140, 38, Sound},
+        {91, 30, None},         {141, 30, None},        {100, 22, None},      {100, 39, None},
+        {75, 42, TimerMinus},   {100, 62, TimerMinus},  {74, 50, None},       {101, 42, TimerBell},
+        {131, 62, TimerBell},   {132, 42, TimerPlus},   {158, 62, TimerPlus}, {159, 50, None},
+        {100, 41, None},        {100, 63, None},        {94, 80, None},       {50, 95, None},
+        {89, 105, Analog},      {131, 122, Analog},     {88, 110, None},      {132, 110, None},
+        {110, 104, None},       {110, 123, None},       {100, 126, Digital},  {140, 140, Digital},
+        {99, 130, None},        {141, 130, None},       {120, 125, None},     {120, 141, None},
+        {95, 147, ColorBar},    {118, 160, ColorBar},   {94, 150, None},      {119, 150, None},
+        {120, 147, ColorArrow}, {136, 160, ColorArrow}, {137, 150, None},     {120, 146, None},
+        {120, 161, None},       {2, 2, None},           {-1, 10, None},       {188, 162, None},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PanelZoneAt(c.X, c.Y), c.Zone) << c.X << "," << c.Y;
 }
 
 TEST_F(Controls, PanelZonesAndTheirSounds) {

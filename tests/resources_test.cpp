@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "window/panel_zones.h"
 
 namespace {
 
@@ -244,21 +247,17 @@ TEST(Resources, PanelCornersAreBlackAndEveryClickZoneIsOnAButton) {
                 }
             }
 
-    struct Zone {
-        const char* Name;
-        int L, T, R, B;  // inclusive
-    };
-    const Zone zones[] = {{"END", 105, 4, 126, 20},           {"SOUND", 92, 23, 140, 38},
-                          {"minus", 75, 42, 100, 62},         {"bell", 101, 42, 131, 62},
-                          {"plus", 132, 42, 158, 62},         {"ANALOG", 89, 105, 131, 122},
-                          {"DIGITAL", 100, 126, 140, 140},    {"COLOR bar", 95, 147, 118, 160},
-                          {"COLOR arrow", 120, 147, 136, 160}};
+    // Each zone the window acts on, as PanelZoneAt places it, holds some of a
+    // button's edge: no zone lies beside its button.
     constexpr int ButtonEdge = 14;  // ee4499
-    for (const Zone& zone : zones) {
-        int edge = 0;
-        for (int y = zone.T; y <= zone.B; ++y)
-            for (int x = zone.L; x <= zone.R; ++x) edge += z.At(x, y) == ButtonEdge;
-        EXPECT_GE(edge, 3) << zone.Name;
+    std::map<tokivu::PanelZone, int> edge;
+    for (int y = 0; y < 163; ++y)
+        for (int x = 0; x < 189; ++x)
+            if (const tokivu::PanelZone zone = tokivu::PanelZoneAt(x, y); zone != tokivu::PanelZone::None)
+                edge[zone] += z.At(x, y) == ButtonEdge;
+    for (int zone = static_cast<int>(tokivu::PanelZone::End);
+         zone <= static_cast<int>(tokivu::PanelZone::ColorArrow); ++zone) {
+        EXPECT_GE(edge[static_cast<tokivu::PanelZone>(zone)], 3) << "zone " << zone;
     }
 }
 

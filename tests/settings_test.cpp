@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -20,10 +23,9 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/ini_number.h"
+#include "formats/ini_number.h"
 #include "settings/settings_file.h"
 #include "settings/settings_session.h"
-#include "window/window_placement.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -42,9 +44,6 @@ void PrintTo(const StoredSettings& s, std::ostream* os) {
 }  // namespace tokivu
 
 namespace {
-
-constexpr int ScreenWidth = 1024;
-constexpr int ScreenHeight = 768;
 
 class TempFolder {
 public:
@@ -96,17 +95,7 @@ StoredSettings Settings(bool sound, int8_t color, bool ana, bool dig, int left, 
     return settings;
 }
 
-// Loads as the window does: the position kept reachable on one monitor.
-StoredSettings LoadOnScreen(const TempFolder& folder, int width, int height) {
-    StoredSettings settings = LoadSettings(folder.Folder());
-    const tokivu::Point place =
-        tokivu::KeepReachable({*settings.Left, *settings.Top}, {{0, 0, width, height}}, 189);
-    settings.Left = place.X;
-    settings.Top = place.Y;
-    return settings;
-}
-
-StoredSettings Load(const TempFolder& folder) { return LoadOnScreen(folder, ScreenWidth, ScreenHeight); }
+StoredSettings Load(const TempFolder& folder) { return LoadSettings(folder.Folder()); }
 
 TEST(IniInteger, ConvertsTheWholeTextOrNothing) {
     const struct {
@@ -191,21 +180,14 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
         {"color $FFFFFFFF", "[Tokivu]\ncolor=$FFFFFFFF\n", defaults},
         {"y $FFFFFFFF", "[Tokivu]\ny_=$FFFFFFFF\n", with([](auto& s) { s.Top = -1; })},
         {"out of range decimal", "[Tokivu]\nx_=2147483648\ny_=-2147483649\n", defaults},
+        // The place as the file has it: the window keeps it reachable.
         {"blanks around key and value", "[Tokivu]\n x_= -1000\n\ty_ =\t-50 \n", with([](auto& s) {
-             s.Left = -149;
-             s.Top = -18;
-         })},
-        {"far right and down", "[Tokivu]\nx_=5000\ny_=5000\n", with([](auto& s) {
-             s.Left = ScreenWidth - 40;
-             s.Top = ScreenHeight - 40;
+             s.Left = -1000;
+             s.Top = -50;
          })},
         {"smallest int", "[Tokivu]\nx_=-2147483648\ny_=-2147483648\n", with([](auto& s) {
-             s.Left = -149;
-             s.Top = -18;
-         })},
-        {"on the limits", "[Tokivu]\nx_=-149\ny_=728\n", with([](auto& s) {
-             s.Left = -149;
-             s.Top = 728;
+             s.Left = INT32_MIN;
+             s.Top = INT32_MIN;
          })},
         {"upper-case names", "[TOKIVU]\nSOUND=0\nCOLOR=3\nANAMODE=0\nDIGMODE=0\nX_=100\nY_=200\n",
          Settings(false, 3, false, false, 100, 200)},
@@ -250,15 +232,6 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
     }
 }
 
-TEST(LoadSettings, ClampsToTheGivenScreen) {
-    TempFolder folder;
-    WriteFile(folder.Ini(), "[Tokivu]\nx_=700\ny_=500\n");
-    EXPECT_EQ(LoadOnScreen(folder, 640, 480).Left, 600);
-    EXPECT_EQ(LoadOnScreen(folder, 640, 480).Top, 440);
-    EXPECT_EQ(LoadOnScreen(folder, 1920, 1080).Left, 700);
-    EXPECT_EQ(LoadOnScreen(folder, 1920, 1080).Top, 500);
-}
-
 TEST(SaveSettings, WritesANewFileExactly) {
     TempFolder folder;
     const StoredSettings saved = Settings(false, 12, false, true, -20, 300);
@@ -288,33 +261,71 @@ TEST(SaveSettings, AWindowPlaceThePlatformDoesNotTellKeepsTheFilesOwn) {
     EXPECT_EQ(ReadFile(folder.Ini()), "[Tokivu]\nx_=300\ny_=200\nsound=0\ncolor=-1\nanaMode=1\ndigMode=1\n");
 }
 
-TEST(SaveSettings, AnAlarmIsInTheFileOnlyWhileItIsSet) {
-    TempFolder folder;
-    // Every line of the key goes: a second one would be read in the first's place.
-    WriteFile(folder.Ini(), "[Tokivu]\r\nalarm=06:00\r\n; mine\r\nALARM=05:00\r\n[Other]\r\nalarm=1\r\n");
-    StoredSettings s;
-    SaveSettings(folder.Folder(), s);
-    EXPECT_EQ(ReadFile(folder.Ini()),
-              "[Tokivu]\r\nsound=1\r\ncolor=-1\r\nanaMode=1\r\ndigMode=1\r\n"
-              "x_=5\r\ny_=7\r\n; mine\r\n[Other]\r\nalarm=1\r\n");
-    s.Alarm = tokivu::HourMinute{7, 30};
-    SaveSettings(folder.Folder(), s);
-    EXPECT_NE(ReadFile(folder.Ini()).find("y_=7\r\nalarm=07:30\r\n; mine\r\n[Other]"), std::string::npos);
-    EXPECT_EQ(LoadSettings(folder.Folder()), s);
-}
-
-TEST(SaveSettings, APackIsInTheFileOnlyOnceChosen) {
-    TempFolder folder;
-    WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n");
-    StoredSettings s = LoadSettings(folder.Folder());
-    EXPECT_EQ(s.Pack, "");
-    SaveSettings(folder.Folder(), s);
-    EXPECT_EQ(ReadFile(folder.Ini()).find("pack"), std::string::npos);
-    for (const char* id : {"night", "builtin", "../whatever a file says"}) {
-        s.Pack = id;
+// Each key of the table over a file that holds it twice (as another tool may
+// write it) and in another section: a value is written where the first line
+// was and read back; a member without one leaves the file's lines as they
+// are, or removes every line of its key (a second would be read in the
+// first's place), as the key says.
+TEST(SaveSettings, EachKeyWithoutAValueKeepsOrRemovesTheFilesLines) {
+    enum class Unset { IsAValue, KeepsTheFiles, RemovesTheKey };
+    const struct {
+        std::string_view Key;
+        std::function<void(StoredSettings&)> Set, Clear;
+        const char* Line;  // what Set writes
+        Unset WhenUnset;
+    } cases[] = {
+        {"sound", [](auto& s) { s.SoundOn = false; }, nullptr, "sound=0", Unset::IsAValue},
+        {"color", [](auto& s) { s.ColorMode = 3; }, nullptr, "color=3", Unset::IsAValue},
+        {"anaMode", [](auto& s) { s.ShowHands = false; }, nullptr, "anaMode=0", Unset::IsAValue},
+        {"digMode", [](auto& s) { s.ShowReadouts = false; }, nullptr, "digMode=0", Unset::IsAValue},
+        // The edge, the default, is no value: a file never edited keeps its lines.
+        {"outline", [](auto& s) { s.Outline = 0; }, [](auto& s) { s.Outline = 1; }, "outline=0",
+         Unset::KeepsTheFiles},
+        // A place the platform does not tell.
+        {"x_", [](auto& s) { s.Left = 300; }, [](auto& s) { s.Left.reset(); }, "x_=300",
+         Unset::KeepsTheFiles},
+        {"y_", [](auto& s) { s.Top = -20; }, [](auto& s) { s.Top.reset(); }, "y_=-20", Unset::KeepsTheFiles},
+        {"zoom", [](auto& s) { s.Zoom = 3; }, [](auto& s) { s.Zoom = 0; }, "zoom=3", Unset::KeepsTheFiles},
+        {"alarm",
+         [](auto& s) {
+             s.Alarm = tokivu::HourMinute{7, 30};
+         },
+         [](auto& s) { s.Alarm.reset(); }, "alarm=07:30", Unset::RemovesTheKey},
+        // Kept as the file has it: whoever uses it checks it.
+        {"pack", [](auto& s) { s.Pack = "../whatever a file says"; }, [](auto& s) { s.Pack.clear(); },
+         "pack=../whatever a file says", Unset::RemovesTheKey},
+    };
+    for (const tokivu::SettingKey& key : tokivu::SettingKeys)
+        EXPECT_TRUE(
+            std::any_of(std::begin(cases), std::end(cases), [&](const auto& c) { return c.Key == key.Name; }))
+            << key.Name << " has no row here";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Key));
+        std::string upper(c.Key);
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const std::string key(c.Key), mine = key + "=x1\r\n; mine\r\n" + upper + "=x2\r\n",
+                                      other = "[Other]\r\n" + key + "=1\r\n";
+        TempFolder folder;
+        WriteFile(folder.Ini(), "[Tokivu]\r\n" + mine + other);
+        StoredSettings s;
+        if (c.Clear) {
+            c.Clear(s);
+            SaveSettings(folder.Folder(), s);
+            const std::string text = ReadFile(folder.Ini());
+            const bool kept = text.find("[Tokivu]\r\n" + mine) == 0;
+            const bool removed = text.find(key + "=x1") == std::string::npos &&
+                                 text.find(upper + "=x2") == std::string::npos &&
+                                 text.find("; mine\r\n") != std::string::npos;
+            EXPECT_EQ(kept, c.WhenUnset == Unset::KeepsTheFiles) << text;
+            EXPECT_EQ(removed, c.WhenUnset == Unset::RemovesTheKey) << text;
+            EXPECT_TRUE(text.ends_with(other)) << text;
+        }
+        c.Set(s);
         SaveSettings(folder.Folder(), s);
-        EXPECT_NE(ReadFile(folder.Ini()).find(std::string("\npack=") + id + "\n"), std::string::npos) << id;
-        EXPECT_EQ(LoadSettings(folder.Folder()), s) << id;
+        const std::string text = ReadFile(folder.Ini());
+        EXPECT_NE(text.find(std::string("\r\n") + c.Line + "\r\n"), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with(other)) << text;
+        EXPECT_EQ(LoadSettings(folder.Folder()), s);
     }
 }
 

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
-#include <set>
 
 #include "settings/settings_file.h"
 #include "tests/clock_window_probe.h"
@@ -134,80 +133,39 @@ TEST_F(Window, ASettingsFileThatCannotBeWrittenIsReportedOnceWhileRunningAndAgai
     EXPECT_EQ(sound.Requests[0].What, Intent::Stop);
 }
 
-// One release on the open panel: what it does to the state and the sound.
-struct ZoneCase {
-    int X, Y;
-    const char* Zone;
-    std::function<void(ClockWindow&)> Expect;
-    std::vector<Intent> Requests;  // the sound requests it makes
-};
-
-TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
+// Where each zone lies is PanelZoneAt's; what the window makes of a release
+// on the open panel: the state, the sound, and a save only for a setting.
+TEST_F(Window, ASecondReleaseActsOnTheZoneUnderIt) {
     auto nothing = [](ClockWindow& w) {
         EXPECT_TRUE(ClockWindowProbe(w).Sounds().SoundOn());
-        EXPECT_TRUE(w.Core().Dial().ShowHands());
-        EXPECT_TRUE(w.Core().Dial().ShowReadouts());
         EXPECT_EQ(w.Core().Dial().ColorMode(), -1);
         EXPECT_EQ(w.Core().Countdown().Minutes(), 10);
-        EXPECT_EQ(w.Core().Countdown().Phase(), CountdownPhase::Running);
         EXPECT_EQ(w.Core().Countdown().LastCountedSecond(), 20);
     };
     auto soundOff = [](ClockWindow& w) { EXPECT_FALSE(ClockWindowProbe(w).Sounds().SoundOn()); };
-    auto down = [](ClockWindow& w) {
-        EXPECT_EQ(w.Core().Countdown().Minutes(), 5);
-        EXPECT_EQ(w.Core().Countdown().Seconds(), 9);
-        EXPECT_EQ(w.Core().Countdown().Phase(), CountdownPhase::Running);
-        EXPECT_EQ(w.Core().Countdown().LastCountedSecond(), 20);
-    };
-    auto bell = [](ClockWindow& w) {
-        EXPECT_EQ(w.Core().Countdown().Seconds(), 5);
-        EXPECT_EQ(w.Core().Countdown().Phase(), CountdownPhase::Armed);
-    };
     auto up = [](ClockWindow& w) {
         EXPECT_EQ(w.Core().Countdown().Minutes(), 15);
         EXPECT_EQ(w.Core().Countdown().Phase(), CountdownPhase::Armed);
     };
-    auto ana = [](ClockWindow& w) { EXPECT_FALSE(w.Core().Dial().ShowHands()); };
-    auto dig = [](ClockWindow& w) { EXPECT_FALSE(w.Core().Dial().ShowReadouts()); };
     auto wander = [](ClockWindow& w) { EXPECT_EQ(w.Core().Dial().ColorMode(), -1); };
     auto next = [](ClockWindow& w) { EXPECT_EQ(w.Core().Dial().ColorMode(), 0); };
     const std::vector<Intent> feedback{Intent::Once, Intent::Loop}, silent{};
-    const ZoneCase cases[] = {
-        {104, 10, "left of END", nothing, silent},
-        {127, 10, "right of END", nothing, silent},
-        {110, 3, "above END", nothing, silent},
-        {110, 21, "below END", nothing, silent},
-        {92, 23, "SOUND corner", soundOff, {Intent::Once}},
-        {140, 38, "SOUND corner", soundOff, {Intent::Once}},
-        {91, 30, "left of SOUND", nothing, silent},
-        {75, 42, "minus corner", down, feedback},
-        {74, 50, "left of minus", nothing, silent},
-        {101, 62, "bell corner", bell, feedback},
-        {131, 42, "bell corner", bell, feedback},
-        {132, 62, "plus corner", up, feedback},
-        {159, 50, "right of plus", nothing, silent},
-        {100, 63, "below the timer row", nothing, silent},
-        {94, 80, "logo", nothing, silent},
-        {50, 95, "hint", nothing, silent},
-        {89, 105, "ANALOG corner", ana, feedback},
-        {131, 122, "ANALOG corner", ana, feedback},
-        {88, 110, "left of ANALOG", nothing, silent},
-        {100, 126, "DIGITAL corner", dig, feedback},
-        {140, 140, "DIGITAL corner", dig, feedback},
-        {120, 141, "below DIGITAL", nothing, silent},
-        {95, 147, "COLOR bar corner", wander, feedback},
-        {118, 160, "COLOR bar corner", wander, feedback},
-        {119, 150, "between bar and arrow", nothing, silent},
-        {120, 147, "arrow corner", next, feedback},
-        {136, 160, "arrow corner", next, feedback},
-        {137, 150, "right of arrow", nothing, silent},
-        {120, 161, "below COLOR", nothing, silent},
-        {2, 2, "outside the hexagon", nothing, silent},
+    const struct {
+        int X, Y;
+        const char* Zone;
+        std::function<void(ClockWindow&)> Expect;
+        std::vector<Intent> Requests;  // the sound requests it makes
+        bool Saved;                    // a setting changed: saved at once
+    } cases[] = {
+        {140, 38, "SOUND", soundOff, {Intent::Once}, true},
+        {132, 62, "plus", up, feedback, false},  // the countdown is no setting
+        // The clock starts with the wandering colour: no change to save.
+        {95, 147, "COLOR bar", wander, feedback, false},
+        {136, 160, "COLOR arrow", next, feedback, true},
+        {119, 150, "between bar and arrow", nothing, silent, false},
+        {2, 2, "outside the hexagon", nothing, silent, false},
     };
-    // The COLOR bar keeps the wandering colour the clock starts with: no change to save.
-    const std::set<std::string> settingZones{"SOUND corner", "ANALOG corner", "DIGITAL corner",
-                                             "arrow corner"};
-    for (const ZoneCase& c : cases) {
+    for (const auto& c : cases) {
         QFile::remove(dir.filePath(QStringLiteral("Tokivu.ini")));
         sound.Requests.clear();
         auto w = Start();
@@ -224,8 +182,7 @@ TEST_F(Window, PanelZonesOnAndJustOffEveryBound) {
         c.Expect(*w);
         EXPECT_FALSE(w->Core().PanelShown());
         EXPECT_EQ(sound.Intents(), c.Requests);
-        // A setting the user changes is saved at once, and only then; the countdown is no setting.
-        EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("Tokivu.ini"))), settingZones.count(c.Zone) == 1);
+        EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("Tokivu.ini"))), c.Saved);
     }
 }
 

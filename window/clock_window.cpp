@@ -18,7 +18,6 @@
 
 #include "core/application_id.h"
 #include "core/clock_constants.h"
-#include "media/pulse_sound_backend.h"
 #include "settings/clock_settings.h"
 #include "settings/file_names.h"
 #include "settings/settings_location.h"
@@ -57,12 +56,9 @@ const QPolygon& ClockWindow::Hexagon() {
 }
 
 ClockWindow::ClockWindow(WindowSeams seams)
-    : ownSound_(seams.Sound ? nullptr
-                            : std::make_unique<PulseSoundBackend>(
-                                  PulseSoundBackend::Identity{ApplicationTitle, ApplicationId})),
-      seededByTest_(seams.Random != nullptr),
+    : seededByTest_(seams.Random != nullptr),
       settingsFolder_(std::move(seams.SettingsFolder)),
-      cues_(seams.Sound ? *seams.Sound : *ownSound_),
+      cues_(*seams.Sound),
       parts_(cues_, seams.Time ? *seams.Time : ownTime_, seams.Random ? *seams.Random : ownRandom_),
       controls_(parts_.Core, cues_),
       character_(parts_.Pictures, cues_),
@@ -122,6 +118,8 @@ void ClockWindow::Start() {
         }
     }
     character_.SetChosen([this](const std::string&) { KeepSettings(); });
+    // A first start's --pack is kept at once, as the P key's choice is.
+    if (!character_.Chosen().empty()) KeepSettings();
     parts_.Create();
     // From now on a choice is seen at once: the next scene comes, as with Enter.
     character_.SetShowAtOnce([this] {

@@ -28,6 +28,7 @@ namespace tokivu {
 struct WindowSeams {
     TimeSource* Time = nullptr;
     RandomSource* Random = nullptr;
+    // Always given: the one sound device, shared with the alarm's notification.
     SoundBackend* Sound = nullptr;
     // With a trailing '/'; default: chosen beside the executable or in the user's folder.
     std::string SettingsFolder;
@@ -43,8 +44,9 @@ public:
     explicit ClockWindow(WindowSeams seams = {});
     ~ClockWindow() override;
 
-    // Reads the settings, loads the pictures and sounds and starts ticking;
-    // the first tick shows the window.
+    // Reads the settings, loads the pictures and sounds and starts the
+    // tick-tock. The ticks, timed from the window's making, come once the
+    // event loop runs; the first shows the window.
     void Start();
     // Ends the clock from outside (a stop signal): the event loop returns
     // and the window is never shown again.
@@ -64,9 +66,8 @@ public:
     // the front; it shows the alarm that is set, or else the time it is now.
     void OpenAlarmDialog();
 
-    // The clock and its pictures, for the commands that reach them from outside.
+    // The clock, for the commands that reach it from outside.
     Clock& Core() { return parts_.Core; }
-    PictureStore& Pictures() { return parts_.Pictures; }
     // Which character it shows: tokivu --pack, the P key and the settings choose it.
     CharacterChoice& Character() { return character_; }
 
@@ -120,7 +121,6 @@ private:
     // Size and shape at the current zoom, where the window is.
     void ApplyZoomedSize();
 
-    std::unique_ptr<SoundBackend> ownSound_;
     SeededRandom ownRandom_{0};
     LocalClock ownTime_;
     bool seededByTest_;

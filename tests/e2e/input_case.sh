@@ -160,11 +160,14 @@ case_36_a_stop_signal_in_the_first_half_second_ends_the_clock() {
   grep -qx "anaMode=0" "$dir/Tokivu.ini" || fail "the settings were not kept: $(cat "$dir/Tokivu.ini")"
 }
 
+# END, an end the user chose, with a settings file that cannot be written:
+# the box waits for them to read it, with the clock off the screen.
 case_37_an_unsaveable_settings_file_at_the_end() {
   start_clock unsaveable "$QUIET_SETTINGS"
   rm "$CLOCK_DIR/Tokivu.ini"
   mkdir "$CLOCK_DIR/Tokivu.ini"   # a folder in its place: no file can be written there
-  kill -TERM "$CLOCK_PID"
+  click_at 40 90 3                # panel
+  click_at 115 12 3               # END
   local box
   box=$(wait_for_error_boxes | head -1)
   [ -n "$box" ] || fail "no error box appeared"
@@ -174,7 +177,7 @@ case_37_an_unsaveable_settings_file_at_the_end() {
   kill -TERM "$CLOCK_PID"
   local status=0
   for _ in $(seq 20); do kill -0 "$CLOCK_PID" 2>/dev/null || break; sleep 0.05; done
-  ! kill -0 "$CLOCK_PID" 2>/dev/null || fail "a second stop signal did not end the program at once"
+  ! kill -0 "$CLOCK_PID" 2>/dev/null || fail "a stop signal did not end the waiting program at once"
   wait "$CLOCK_PID" || status=$?
   note "exit status $status"
   [ "$status" -ne 0 ] || fail "the exit status says all went well"

@@ -101,11 +101,10 @@ case_94_settings_root_in_a_users_folder_saves_as_the_user() {
   run_clock
   drag_window_by 60 40 >/dev/null
   kill -TERM "$CLOCK_PID"
-  [ -n "$(wait_for_error_boxes | head -1)" ] || fail "no error box said the save was refused"
-  kill -TERM "$CLOCK_PID"
   local status=0
   wait "$CLOCK_PID" || status=$?
   [ "$status" -eq 1 ] || fail "the refused save ended with status $status"
+  grep -q "Cannot write the settings file" "$CLOCK_DIR/out.log" || fail "the refused save was not said"
   [ "$(cat "$users/roots/f")" = "root's own" ] && [ "$(stat -c %U:%a "$users/roots/f")" = root:600 ] ||
     fail "root's file was written through the user's link: $(stat -c %U:%a "$users/roots/f")"
   [ "$(ls "$users/roots")" = f ] || fail "files were made beside root's file: $(ls "$users/roots")"
@@ -117,4 +116,49 @@ case_94_settings_root_in_a_users_folder_saves_as_the_user() {
   grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" || fail "the position $x1,$y1 was not saved"
   [ "$(stat -c %U "$CLOCK_DIR/Tokivu.ini")" = nobody ] || fail "root's save left the user's file root's"
   [ "$(ls "$CLOCK_DIR")" = "$(printf 'Tokivu.ini\nout.log\ntokivu')" ] || fail "files were left: $(ls "$CLOCK_DIR")"
+}
+
+case_93_settings_a_first_starts_pack_is_kept_at_once() {
+  # Kept as the P key's choice is: in the file while the clock runs, before
+  # any other change, so a crash or a lost display loses it no more than P's.
+  CLOCK_DIR="$E2E_TMP/first-pack"
+  mkdir -p "$CLOCK_DIR"
+  cp "$TOKIVU" "$CLOCK_DIR/tokivu"
+  printf '%s' "$QUIET_SETTINGS" >"$CLOCK_DIR/Tokivu.ini"
+  (cd "$CLOCK_DIR" && exec "$CLOCK_DIR/tokivu" --pack builtin >"$CLOCK_DIR/out.log" 2>&1) &
+  CLOCK_PID=$!
+  E2E_PIDS+=("$CLOCK_PID")
+  wait_for_window || fail "the clock with --pack did not show" || return 1
+  grep -qx 'pack=builtin' "$CLOCK_DIR/Tokivu.ini" ||
+    fail "the running clock has not kept --pack: $(tr '\n' ' ' <"$CLOCK_DIR/Tokivu.ini")" || return 1
+  stop_clock
+  grep -qx 'pack=builtin' "$CLOCK_DIR/Tokivu.ini" || fail "the end lost --pack: $(tr '\n' ' ' <"$CLOCK_DIR/Tokivu.ini")"
+}
+
+case_89_settings_a_stop_signal_after_failed_saves_ends_at_once() {
+  # A settings file that cannot be written (root may write a read-only one: a
+  # folder takes its place): the change made while the clock runs fails and
+  # its box stays open; a stop signal then waits for nobody (a logout, a
+  # service manager): the failed save at the end goes to standard error.
+  CLOCK_DIR="$E2E_TMP/unwritable"
+  mkdir -p "$CLOCK_DIR"
+  cp "$TOKIVU" "$CLOCK_DIR/tokivu"
+  printf '%s' "${QUIET_SETTINGS}color=3"$'\n' >"$CLOCK_DIR/Tokivu.ini"
+  (cd "$CLOCK_DIR" && exec "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/out.log" 2>"$CLOCK_DIR/err.log") &
+  CLOCK_PID=$!
+  E2E_PIDS+=("$CLOCK_PID")
+  wait_for_window || fail "the clock did not show" || return 1
+  rm "$CLOCK_DIR/Tokivu.ini"
+  mkdir "$CLOCK_DIR/Tokivu.ini"
+  key c   # from colour 3 to the wandering colour: a change, saved at once
+  [ -n "$(wait_for_error_boxes | head -1)" ] || fail "no error box said the save failed" || return 1
+  kill -TERM "$CLOCK_PID"
+  for _ in $(seq 10); do kill -0 "$CLOCK_PID" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$CLOCK_PID" 2>/dev/null || fail "still running a second after the stop signal" || return 1
+  local status=0
+  wait "$CLOCK_PID" || status=$?
+  note "exit status $status; stderr: $(grep -v XDG_RUNTIME_DIR "$CLOCK_DIR/err.log")"
+  [ "$status" -eq 1 ] || fail "the failed save ended with status $status" || return 1
+  grep -q "^tokivu: Cannot write the settings file $CLOCK_DIR/Tokivu.ini" "$CLOCK_DIR/err.log" ||
+    fail "standard error does not say the save failed"
 }

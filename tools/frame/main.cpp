@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <set>
 
-#include "app/stepping_time.h"
 #include "core/clock_constants.h"
 #include "core/seeded_random.h"
+#include "core/stepping_time.h"
 #include "media/clock_assembly.h"
 #include "packs/pack_choice.h"
 #include "packs/pack_folders.h"

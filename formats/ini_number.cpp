@@ -1,4 +1,4 @@
-#include "settings/ini_number.h"
+#include "formats/ini_number.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/stepping_time.h"
+#include "core/stepping_time.h"
 
 #include <charconv>
 

@@ -1,8 +1,8 @@
-#include "settings/ini_file.h"
+#include "formats/ini_file.h"
 
 #include <algorithm>
 
-#include "settings/ini_number.h"
+#include "formats/ini_number.h"
 
 namespace tokivu {
 
