@@ -6,7 +6,7 @@
 #include "core/clock_constants.h"
 #include "core/scene_tables.h"
 #include "packs/printable_text.h"
-#include "settings/ini_number.h"
+#include "formats/ini_number.h"
 
 namespace tokivu {
 
