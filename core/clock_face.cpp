@@ -42,7 +42,8 @@ void ClockFace::Draw(const LocalTime& t, int16_t countdownMinutes, int8_t countd
         }
     }
 
-    if (showReadouts_) {
+    const bool blinkedOff = t.Millisecond >= 500;
+    if (showReadouts_ && !(timeBlinks_ && blinkedOff)) {
         char time[8];
         ZeroPad(2, t.Hour, time);
         time[2] = ':';
@@ -52,14 +53,15 @@ void ClockFace::Draw(const LocalTime& t, int16_t countdownMinutes, int8_t countd
         canvas_.SetFontHeight(TimeTextHeight);
         std::string_view text(time, sizeof time);
         canvas_.TextOut((ClockWidth - canvas_.TextWidth(text)) / 2, ClockHeight - TimeTextHeight, text);
-
+    }
+    if (showReadouts_ && !(countdownBlinks_ && blinkedOff)) {
         char countdown[7];
         countdown[0] = '-';
         ZeroPad(CountdownMinuteDigits, countdownMinutes, countdown + 1);
         countdown[4] = ':';
         ZeroPad(2, countdownSeconds, countdown + 5);
         canvas_.SetFontHeight(CountdownTextHeight);
-        text = std::string_view(countdown, sizeof countdown);
+        const std::string_view text(countdown, sizeof countdown);
         canvas_.TextOut((ClockWidth - canvas_.TextWidth(text)) / 2, 0, text);
     }
 }

@@ -21,6 +21,12 @@ public:
     bool ShowReadouts() const { return showReadouts_; }
     void SetShowHands(bool on) { showHands_ = on; }
     void SetShowReadouts(bool on) { showReadouts_ = on; }
+    // A read-out of what rings blinks: shown in the first half of each
+    // second, hidden in the second.
+    void SetBlinking(bool time, bool countdown) {
+        timeBlinks_ = time;
+        countdownBlinks_ = countdown;
+    }
 
     // -1: the wandering colour; 0 to 9: a fixed colour of ColorTable. Any
     // other value (only a hand-edited settings file gives one) wanders too.
@@ -57,6 +63,8 @@ private:
     RandomSource& random_;
     bool showHands_ = true;
     bool showReadouts_ = true;
+    bool timeBlinks_ = false;
+    bool countdownBlinks_ = false;
     int8_t colorMode_ = WanderingColor;
     WanderingChannel blue_{255, -3};
     WanderingChannel green_{255, -2};

@@ -1,8 +1,10 @@
 #include "media/sound_cues.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "formats/regular_file.h"
+#include "formats/wave_file.h"
 #include "media/resource_error.h"
 #include "packs/pack_pictures.h"
 
@@ -25,7 +27,9 @@ SoundCues::CharacterSounds SoundCues::ReadCharacterSounds(
         if (file.status != RegularFile::Status::Read) return nullptr;
         return std::make_shared<const std::vector<uint8_t>>(file.bytes.begin(), file.bytes.end());
     };
-    return {read(TickingSoundFile), read(ClickSoundFile), read(AlarmSoundFile)};
+    CharacterSounds sounds{read(TickingSoundFile), read(ClickSoundFile), read(AlarmSoundFile), {}};
+    for (size_t hour = 0; hour < sounds.Hours.size(); ++hour) sounds.Hours[hour] = read(HourSoundFiles[hour]);
+    return sounds;
 }
 
 void SoundCues::UseCharacterSounds(CharacterSounds sounds) {
@@ -59,6 +63,24 @@ void SoundCues::PlayAlarm() {
     ticking_ = false;
     backend_.Loop(SoundSource::File(AlarmPath(), character_.Alarm ? character_.Alarm : Playing(ClickSound),
                                     SoundRole::Alarm));
+}
+
+int SoundCues::PlayChime(int hour) {
+    const SoundImage& own = hour >= 0 && hour < 24 ? character_.Hours[static_cast<size_t>(hour)] : nullptr;
+    const SoundImage& image = own ? own : Slot(ChimeSound);
+    if (!image) return 0;
+    ticking_ = false;
+    backend_.PlayOnce(SoundSource::BuiltIn(image, SoundRole::Event));
+    // How long it plays, from its headers; a sound the back end does not play is silence.
+    const auto layout = LocateWave(image->size(), [&image](uint64_t offset, size_t size, uint8_t* out) {
+        if (offset > image->size() || size > image->size() - offset) return false;
+        std::copy_n(image->data() + offset, size, out);
+        return true;
+    });
+    const WaveLayout* found = std::get_if<WaveLayout>(&layout);
+    if (!found || found->Format.BytesPerFrame() == 0 || found->Format.SampleRate == 0) return 0;
+    return static_cast<int>(found->DataBytes / found->Format.BytesPerFrame() * 1000 /
+                            found->Format.SampleRate);
 }
 
 void SoundCues::StopSound() {

@@ -237,6 +237,18 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
          })},
         {"no such time is no alarm", "[Tokivu]\nalarm=24:00\n", defaults},
         {"a bare number is no alarm", "[Tokivu]\nalarm=730\n", defaults},
+        {"a repeating alarm due on a day", "[Tokivu]\nalarm=07:30\nalarmDue=2026-12-18\nalarmDays=Mon,Fri\n",
+         with([](auto& s) {
+             s.Alarm = tokivu::HourMinute{7, 30};
+             s.AlarmDue = tokivu::CalendarDay{20805};
+             s.AlarmRepeats = tokivu::AlarmDays{0x11};
+         })},
+        {"no such day, no such days", "[Tokivu]\nalarmDue=2026-02-30\nalarmDays=mon;fri\n", defaults},
+        {"snooze and chime", "[Tokivu]\nsnooze=1\nchime=1\n", with([](auto& s) {
+             s.SnoozeMinutes = 1;
+             s.Chime = true;
+         })},
+        {"snooze beyond an hour is the default", "[Tokivu]\nsnooze=61\n", defaults},
         {"long lines", std::string(300000, 'x') + "\n[Tokivu]\n" + std::string(300000, '=') + "\ny_=9\n",
          with([](auto& s) { s.Top = 9; })},
     };
@@ -291,6 +303,20 @@ TEST(SaveSettings, AnAlarmIsInTheFileOnlyWhileItIsSet) {
     SaveSettings(folder.Folder(), s);
     EXPECT_NE(ReadFile(folder.Ini()).find("y_=7\r\nalarm=07:30\r\n; mine\r\n[Other]"), std::string::npos);
     EXPECT_EQ(LoadSettings(folder.Folder()), s);
+    // Its day and days beside it while set; the chime only while on.
+    s.AlarmDue = tokivu::CalendarDay{20805};
+    s.AlarmRepeats = tokivu::AlarmDays{tokivu::AlarmDays::Weekdays};
+    s.Chime = true;
+    SaveSettings(folder.Folder(), s);
+    EXPECT_NE(ReadFile(folder.Ini())
+                  .find("alarm=07:30\r\nalarmDue=2026-12-18\r\nalarmDays=weekdays\r\nchime=1\r\n"),
+              std::string::npos);
+    EXPECT_EQ(LoadSettings(folder.Folder()), s);
+    s = {};
+    SaveSettings(folder.Folder(), s);
+    EXPECT_EQ(ReadFile(folder.Ini()),
+              "[Tokivu]\r\nsound=1\r\ncolor=-1\r\nanaMode=1\r\ndigMode=1\r\n"
+              "x_=5\r\ny_=7\r\n; mine\r\n[Other]\r\nalarm=1\r\n");
 }
 
 TEST(SaveSettings, APackIsInTheFileOnlyOnceChosen) {
