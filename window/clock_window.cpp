@@ -318,15 +318,16 @@ void ClockWindow::OpenAlarmDialog() {
     if (ending_) return;
     Clock& clock = parts_.Core;
     if (!alarmDialog_)
-        alarmDialog_ = std::make_unique<AlarmDialog>(*this, [this, &clock](std::optional<HourMinute> time) {
-            if (time)
-                clock.Alarm().Set(*time, clock.Time().Now());
-            else
-                clock.Alarm().Clear();
-            KeepSettings();
-        });
+        alarmDialog_ = std::make_unique<AlarmDialog>(
+            *this, [this, &clock](std::optional<HourMinute> time, AlarmDays days) {
+                if (time)
+                    clock.Alarm().Set(*time, clock.Time().Now(), days);
+                else
+                    clock.Alarm().Clear();
+                KeepSettings();
+            });
     const LocalTime now = clock.Time().Now();
-    alarmDialog_->Open(clock.Alarm().Time().value_or(HourMinute{now.Hour, now.Minute}));
+    alarmDialog_->Open(clock.Alarm().Time().value_or(HourMinute{now.Hour, now.Minute}), clock.Alarm().Days());
 }
 
 void ClockWindow::ChooseNextCharacter() {
