@@ -178,7 +178,8 @@ void AlarmNotification::Notify(const NotificationText& text) {
     };
     call << QString::fromLatin1(ApplicationTitle) << id_ << QString::fromLatin1(ApplicationId)
          << QString::fromStdString(text.Summary) << Shown(text.Body, markup_)
-         << QStringList{QString::fromLatin1(StopAction), QStringLiteral("Stop"),
+         << QStringList{QString::fromLatin1(ClickAction),  QStringLiteral("Stop"),
+                        QString::fromLatin1(StopAction),   QStringLiteral("Stop"),
                         QString::fromLatin1(SnoozeAction), QStringLiteral("Snooze")}
          << hints << NeverExpires;
     auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call), this);
@@ -222,7 +223,7 @@ void AlarmNotification::CloseShown() {
 
 void AlarmNotification::OnActionInvoked(uint id, const QString& action) {
     if (id == 0 || id != id_) return;
-    if (action == QLatin1String(StopAction)) clock_.StopAlarm();
+    if (action == QLatin1String(StopAction) || action == QLatin1String(ClickAction)) clock_.StopAlarm();
     if (action == QLatin1String(SnoozeAction)) clock_.Snooze();
 }
 

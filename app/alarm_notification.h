@@ -32,6 +32,8 @@ public:
 
     static constexpr const char* StopAction = "stop";
     static constexpr const char* SnoozeAction = "snooze";
+    // A click on the notification itself stops it too.
+    static constexpr const char* ClickAction = "default";
 
 private slots:
     void OnActionInvoked(uint id, const QString& action);
