@@ -1,7 +1,12 @@
 #include "media/sound_cues.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 
 #include "formats/regular_file.h"
 #include "formats/wave_file.h"
@@ -9,6 +14,39 @@
 #include "packs/pack_pictures.h"
 
 namespace tokivu {
+
+namespace {
+// How long the samples of a WAVE image play, from its headers alone.
+std::optional<int> WaveMs(uint64_t size, const WaveReader& read) {
+    const auto layout = LocateWave(size, read);
+    const WaveLayout* found = std::get_if<WaveLayout>(&layout);
+    if (!found) return std::nullopt;
+    return static_cast<int>(found->DataBytes / found->Format.BytesPerFrame() * 1000 /
+                            found->Format.SampleRate);
+}
+
+// The same of a file, reading its headers only; nothing for a file that is
+// not a sound the back end plays.
+std::optional<int> WaveFileMs(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    std::optional<int> ms;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        ms = WaveMs(static_cast<uint64_t>(status.st_size), [fd](uint64_t offset, size_t size, uint8_t* out) {
+            size_t got = 0;
+            while (got < size) {
+                const ssize_t n = pread(fd, out + got, size - got, static_cast<off_t>(offset + got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return false;
+                got += static_cast<size_t>(n);
+            }
+            return true;
+        });
+    close(fd);
+    return ms;
+}
+}  // namespace
 
 void SoundCues::LoadSound(const std::string& name, int index) {
     QFile resource(QStringLiteral(":/WAV/") + QString::fromStdString(name));
@@ -28,7 +66,12 @@ SoundCues::CharacterSounds SoundCues::ReadCharacterSounds(
         return std::make_shared<const std::vector<uint8_t>>(file.bytes.begin(), file.bytes.end());
     };
     CharacterSounds sounds{read(TickingSoundFile), read(ClickSoundFile), read(AlarmSoundFile), {}};
-    for (size_t hour = 0; hour < sounds.Hours.size(); ++hour) sounds.Hours[hour] = read(HourSoundFiles[hour]);
+    for (size_t hour = 0; hour < sounds.Hours.size(); ++hour) {
+        const auto found = files.find(HourSoundFiles[hour]);
+        if (found == files.end()) continue;
+        if (const std::optional<int> ms = WaveFileMs(found->second))
+            sounds.Hours[hour] = {found->second, *ms};
+    }
     return sounds;
 }
 
@@ -66,21 +109,22 @@ void SoundCues::PlayAlarm() {
 }
 
 int SoundCues::PlayChime(int hour) {
-    const SoundImage& own = hour >= 0 && hour < 24 ? character_.Hours[static_cast<size_t>(hour)] : nullptr;
-    const SoundImage& image = own ? own : Slot(ChimeSound);
-    if (!image) return 0;
+    const SoundImage& chime = Slot(ChimeSound);
     ticking_ = false;
-    backend_.PlayOnce(SoundSource::BuiltIn(image, SoundRole::Event));
-    // How long it plays, from its headers; a sound the back end does not play is silence.
-    const auto layout = LocateWave(image->size(), [&image](uint64_t offset, size_t size, uint8_t* out) {
-        if (offset > image->size() || size > image->size() - offset) return false;
-        std::copy_n(image->data() + offset, size, out);
-        return true;
-    });
-    const WaveLayout* found = std::get_if<WaveLayout>(&layout);
-    if (!found || found->Format.BytesPerFrame() == 0 || found->Format.SampleRate == 0) return 0;
-    return static_cast<int>(found->DataBytes / found->Format.BytesPerFrame() * 1000 /
-                            found->Format.SampleRate);
+    if (hour >= 0 && hour < 24 && !character_.Hours[static_cast<size_t>(hour)].Path.empty()) {
+        const HourVoice& voice = character_.Hours[static_cast<size_t>(hour)];
+        backend_.PlayOnce(SoundSource::File(voice.Path, chime, SoundRole::Event));
+        return voice.Ms;
+    }
+    if (!chime) return 0;
+    backend_.PlayOnce(SoundSource::BuiltIn(chime, SoundRole::Event));
+    return WaveMs(chime->size(),
+                  [&chime](uint64_t offset, size_t size, uint8_t* out) {
+                      if (offset > chime->size() || size > chime->size() - offset) return false;
+                      std::copy_n(chime->data() + offset, size, out);
+                      return true;
+                  })
+        .value_or(0);
 }
 
 void SoundCues::StopSound() {

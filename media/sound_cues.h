@@ -34,12 +34,18 @@ public:
         LoadSound(ChimeSoundName, ChimeSound);
     }
 
+    // A character's voice of a full hour: read by the back end when it plays,
+    // as the user's alarm file is; how long it lasts is known from its headers.
+    struct HourVoice {
+        std::string Path;  // empty: the built-in chime
+        int Ms = 0;
+    };
     // A character's own tick-tock, click, alarm and voices of the hours, read
     // from its files when it is chosen; a null one is the built-in sound (the
-    // click for the alarm, the chime for an hour).
+    // click for the alarm).
     struct CharacterSounds {
         SoundImage Ticking, Click, Alarm;
-        std::array<SoundImage, 24> Hours;
+        std::array<HourVoice, 24> Hours{};
     };
     static CharacterSounds ReadCharacterSounds(const std::map<std::string, std::string, std::less<>>& files);
     // Sounds them from now on; a tick-tock that plays goes on with the new one.
