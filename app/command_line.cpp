@@ -257,7 +257,7 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
         return RefuseArguments("'--" + given[1] + "' cannot be given with --" + given[0] + ": one at a time");
     }
     if (parser.isSet(repeat) && (!parser.isSet(alarm) || !ParseHourMinute(parser.value(alarm).toStdString())))
-        return RefuseArguments("--repeat goes with --alarm HH:MM");
+        return RefuseArguments("--repeat '" + parser.value(repeat) + "' needs --alarm HH:MM beside it");
     if (parser.isSet(autostart)) {
         const QString value = parser.value(autostart);
         if (value != QLatin1String("on") && value != QLatin1String("off"))
