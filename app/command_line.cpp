@@ -178,9 +178,14 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     parser.addOption(alarm);
     const QCommandLineOption repeat(
         QStringLiteral("repeat"),
-        QStringLiteral("With --alarm HH:MM: rings on these days, again and again, instead of once."),
-        QStringLiteral("daily|weekdays|weekends|mon,tue,..."));
+        QStringLiteral("With --alarm HH:MM: rings on these days, again and again, instead of once: daily, "
+                       "weekdays, weekends or days such as mon,wed,fri."),
+        QStringLiteral("DAYS"));
     parser.addOption(repeat);
+    const QCommandLineOption stopAlarm(
+        QStringLiteral("stop-alarm"),
+        QStringLiteral("Stops a ringing countdown or alarm of the running clock."));
+    parser.addOption(stopAlarm);
     const QCommandLineOption snooze(
         QStringLiteral("snooze"),
         QStringLiteral("Stops a ringing countdown or alarm of the running clock, to ring again after the "
@@ -192,10 +197,6 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
                        "when none runs."),
         QStringLiteral("on|off"));
     parser.addOption(chime);
-    const QCommandLineOption stopAlarm(
-        QStringLiteral("stop-alarm"),
-        QStringLiteral("Stops a ringing countdown or alarm of the running clock."));
-    parser.addOption(stopAlarm);
     const QCommandLineOption pack(
         QStringLiteral("pack"),
         QStringLiteral(
