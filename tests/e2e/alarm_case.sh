@@ -355,3 +355,27 @@ PY
   grep -q "^chime=1" "$CLOCK_DIR/Tokivu.ini" || fail "--chime on is not kept"
   stop_clock
 }
+
+case_125_alarm_dialog_day_toggles_make_it_repeat() {
+  start_clock alarm_days "$QUIET_SETTINGS"
+  key a
+  local dialog
+  dialog=$(alarm_dialog)
+  [ -n "$dialog" ] || fail "A opened no dialog"
+  # Typed as a user does: the time, then Tab to Monday and Friday and Space.
+  type_into_dialog "$dialog" type --delay 120 0700
+  type_into_dialog "$dialog" key --delay 120 Tab space Tab Tab Tab Tab space Return
+  dialog_closed || fail "Enter left the dialog open"
+  [ "$(told --alarm)" = "alarm at 07:00, mon,fri" ] || fail "the day toggles set: $(told --alarm)"
+  grep -qx "alarmDays=mon,fri" "$CLOCK_DIR/Tokivu.ini" || fail "the settings do not keep the days: $(cat "$CLOCK_DIR/Tokivu.ini")"
+  # Opened again it shows them; unticked, the alarm rings once.
+  key a
+  dialog=$(alarm_dialog)
+  [ -n "$dialog" ] || fail "A opened no dialog the second time"
+  type_into_dialog "$dialog" type --delay 120 0700
+  type_into_dialog "$dialog" key --delay 120 Tab space Tab Tab Tab Tab space Return
+  dialog_closed || fail "Enter left the dialog open"
+  [ "$(told --alarm)" = "alarm at 07:00" ] || fail "unticked days left: $(told --alarm)"
+  ! grep -q "^alarmDays" "$CLOCK_DIR/Tokivu.ini" || fail "the days stayed in the settings"
+  stop_clock
+}
