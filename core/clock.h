@@ -48,7 +48,11 @@ public:
     void StopAlarm();
     // Stops whatever rings, to ring again after the snooze time; false when
     // nothing rang.
-    bool Snooze() { return snooze_.Start(snoozeMinutes_, time_.Now()); }
+    bool Snooze() {
+        if (!snooze_.Start(snoozeMinutes_, time_.Now())) return false;
+        countdown_.StopAlarm();  // it rang: the countdown is over, the snooze rings for it
+        return true;
+    }
     int SnoozeMinutes() const { return snoozeMinutes_; }
 
     // The chime at every full hour: a drawn tick that enters minute 0 of a

@@ -302,6 +302,7 @@ TEST_F(TimeOfDay, ASnoozedBellRingsAgainForTheSameReasonsAfterItsMinutes) {
         EXPECT_FALSE(day.Core.Alarm().Time());  // a one-time alarm is gone once it rang...
         ASSERT_TRUE(day.Core.Snooze());
         EXPECT_FALSE(bell.Ringing());
+        EXPECT_EQ(day.Core.Countdown().Phase(), CountdownPhase::Idle);
         EXPECT_EQ(day.Core.Snoozed().Due(), LocalSeconds({7, 31, 0, 0, 100}));
         day.Time.Time = {7, 30, 59, 0, 100};
         day.Core.Tick();
