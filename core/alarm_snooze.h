@@ -26,7 +26,6 @@ public:
     }
     // When it rings again, in local seconds since 1970, while snoozed.
     const std::optional<int64_t>& Due() const { return due_; }
-    bool Snoozed(BellReason reason) const { return due_ && (reasons_ & static_cast<uint8_t>(reason)) != 0; }
 
     // Called with every tick's time: rings again once the time has come.
     void Check(const LocalTime& now);
