@@ -19,6 +19,7 @@ const QString Interface = QStringLiteral("org.freedesktop.Notifications");
 const QString ConnectionName = QStringLiteral("tokivu-alarm-notification");
 // The notification's urgency hint: critical, so that it stays until closed.
 constexpr uchar CriticalUrgency = 2;
+constexpr uchar NormalUrgency = 1;
 // No expiry: it stays as long as the alarm rings.
 constexpr int NeverExpires = 0;
 
@@ -48,6 +49,7 @@ void UseNoBusUnlessTheSessionNamesOne() {
 AlarmNotification::AlarmNotification(Clock& clock, SoundBackend& sound) : clock_(clock) {
     connector_.setMaxThreadCount(1);
     clock_.Bell().OnChange([this](bool ringing) { OnBellChange(ringing); });
+    clock_.Alarm().OnMissed([this](HourMinute alarm) { OnMissed(alarm); });
     // Told on the sound's reading thread: handed to this one, unless the
     // clock is ending and this is gone.
     sound.OnUnplayableFile(
@@ -77,8 +79,15 @@ void AlarmNotification::OnBellChange(bool ringing) {
     }
     const AlarmBell& bell = clock_.Bell();
     report_.Countdown = bell.RingsFor(BellReason::Countdown);
+    report_.SnoozeMinutes = clock_.SnoozeMinutes();
     report_.Alarm = bell.RingsFor(BellReason::TimeOfDay) ? clock_.Alarm().LastRung() : std::nullopt;
     wanted_ = DescribeRinging(report_);
+    Update();
+}
+
+void AlarmNotification::OnMissed(HourMinute alarm) {
+    missed_ = DescribeMissed(alarm);
+    if (busState_ == BusState::Absent) busState_ = BusState::NotTried;
     Update();
 }
 
@@ -93,10 +102,8 @@ void AlarmNotification::OnUnplayableFile(const std::string& path, const std::str
 
 void AlarmNotification::Update() {
     if (callPending_) return;  // its answer calls this again
-    if (!wanted_) {
-        CloseShown();
-        return;
-    }
+    if (!wanted_) CloseShown();
+    if (!wanted_ && !missed_) return;
     switch (busState_) {
     case BusState::NotTried: ConnectInBackground(); return;
     case BusState::Connecting:
@@ -107,7 +114,11 @@ void AlarmNotification::Update() {
         AskCapabilities();
         return;
     }
-    if (wanted_ != sent_) Notify(*wanted_);
+    if (missed_) {
+        NotifyMissed(*std::exchange(missed_, std::nullopt));
+        return;
+    }
+    if (wanted_ && wanted_ != sent_) Notify(*wanted_);
 }
 
 void AlarmNotification::ConnectInBackground() {
@@ -155,6 +166,7 @@ void AlarmNotification::AskCapabilities() {
         if (reply.isError()) {
             // No service: nothing to show this ringing; the next one asks again.
             sent_ = wanted_;
+            missed_.reset();
             return;
         }
         capabilitiesKnown_ = true;
@@ -175,7 +187,10 @@ void AlarmNotification::Notify(const NotificationText& text) {
     };
     call << QString::fromLatin1(ApplicationTitle) << id_ << QString::fromLatin1(ApplicationId)
          << QString::fromStdString(text.Summary) << Shown(text.Body, markup_)
-         << QStringList{QString::fromLatin1(StopAction), QStringLiteral("Stop")} << hints << NeverExpires;
+         << QStringList{QString::fromLatin1(ClickAction),  QStringLiteral("Stop"),
+                        QString::fromLatin1(StopAction),   QStringLiteral("Stop"),
+                        QString::fromLatin1(SnoozeAction), QStringLiteral("Snooze")}
+         << hints << NeverExpires;
     auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
         done->deleteLater();
@@ -183,6 +198,25 @@ void AlarmNotification::Notify(const NotificationText& text) {
         const QDBusPendingReply<uint> reply = *done;
         // A service that went away shows nothing; the same text is not asked again.
         id_ = reply.isError() ? 0 : reply.value();
+        Update();
+    });
+}
+
+void AlarmNotification::NotifyMissed(const NotificationText& text) {
+    callPending_ = true;
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
+    // Normal urgency, never expiring: it waits to be read, and replaces nothing.
+    const QVariantMap hints{
+        {QStringLiteral("urgency"), QVariant::fromValue(NormalUrgency)},
+        {QStringLiteral("desktop-entry"), QString::fromLatin1(ApplicationId)},
+    };
+    call << QString::fromLatin1(ApplicationTitle) << 0u << QString::fromLatin1(ApplicationId)
+         << QString::fromStdString(text.Summary) << Shown(text.Body, markup_) << QStringList{} << hints
+         << NeverExpires;
+    auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        callPending_ = false;
         Update();
     });
 }
@@ -197,8 +231,9 @@ void AlarmNotification::CloseShown() {
 }
 
 void AlarmNotification::OnActionInvoked(uint id, const QString& action) {
-    if (id == 0 || id != id_ || action != QLatin1String(StopAction)) return;
-    clock_.StopAlarm();
+    if (id == 0 || id != id_) return;
+    if (action == QLatin1String(StopAction) || action == QLatin1String(ClickAction)) clock_.StopAlarm();
+    if (action == QLatin1String(SnoozeAction)) clock_.Snooze();
 }
 
 void AlarmNotification::OnNotificationClosed(uint id, uint) {

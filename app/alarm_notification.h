@@ -18,8 +18,10 @@ void UseNoBusUnlessTheSessionNamesOne();
 
 // While the alarm bell rings, one notification of the desktop's notification
 // service (org.freedesktop.Notifications on the session bus) says what rings:
-// urgent, with the clock's icon and a "Stop" action that stops the alarm. It
-// is closed once the bell stops, however it was stopped. A user's alarm
+// urgent, with the clock's icon, a "Stop" action that stops the alarm and a
+// "Snooze" one that puts it off for the snooze time. It is closed once the
+// bell stops, however it was stopped. An alarm that was missed is told in a
+// notification of its own, which stays until the user closes it. A user's alarm
 // sound that could not be played is named in it, with why.
 //
 // Without a session bus or a notification service nothing shows and nothing
@@ -35,6 +37,9 @@ public:
     ~AlarmNotification() override;
 
     static constexpr const char* StopAction = "stop";
+    static constexpr const char* SnoozeAction = "snooze";
+    // A click on the notification itself stops it too.
+    static constexpr const char* ClickAction = "default";
 
 private slots:
     void OnActionInvoked(uint id, const QString& action);
@@ -42,6 +47,7 @@ private slots:
 
 private:
     void OnBellChange(bool ringing);
+    void OnMissed(HourMinute alarm);
     void OnUnplayableFile(const std::string& path, const std::string& why);
     // Brings the service in line with what should show, one call at a time.
     void Update();
@@ -49,6 +55,7 @@ private:
     void OnConnected(const QDBusConnection& bus);
     void AskCapabilities();
     void Notify(const NotificationText& text);
+    void NotifyMissed(const NotificationText& text);
     void CloseShown();
 
     Clock& clock_;
@@ -56,6 +63,8 @@ private:
     // What should show (nothing while silent), and what the service was last asked to show.
     std::optional<NotificationText> wanted_;
     std::optional<NotificationText> sent_;
+    // A missed alarm still to be told.
+    std::optional<NotificationText> missed_;
     uint id_ = 0;  // the service's id of the one shown; 0: none
     bool callPending_ = false;
 

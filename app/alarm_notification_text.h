@@ -10,6 +10,7 @@ namespace tokivu {
 struct RingingReport {
     bool Countdown = false;
     std::optional<HourMinute> Alarm;  // the time of the alarm that rings
+    int SnoozeMinutes = 10;
     // The user's alarm sound that could not be played, and why; empty when it plays.
     std::string UnplayablePath;
     std::string UnplayableWhy;
@@ -23,5 +24,8 @@ struct NotificationText {
 };
 
 NotificationText DescribeRinging(const RingingReport& report);
+// For an alarm whose time passed while no clock ran (or the clock was stopped)
+// more than half an hour before it ran again: it did not ring.
+NotificationText DescribeMissed(HourMinute alarm);
 
 }  // namespace tokivu

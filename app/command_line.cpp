@@ -16,6 +16,7 @@
 #include "packs/pack_id.h"
 #include "settings/file_names.h"
 #include "settings/safe_file_write.h"
+#include "settings/settings_file.h"
 #include "settings/settings_location.h"
 
 #ifndef TOKIVU_VERSION
@@ -127,8 +128,10 @@ QString WhereFilesAreLookedFor() {
                "front and exits with status 0. Without a display to show the clock on (no\n"
                "DISPLAY or WAYLAND_DISPLAY, or one that cannot be reached) it says so in one\n"
                "line and exits with status 1.\n\n"
-               "A ringing countdown or alarm also shows a desktop notification with a Stop\n"
-               "button, where the session has a notification service.\n\n"
+               "A ringing countdown or alarm also shows a desktop notification with Stop and\n"
+               "Snooze buttons, where the session has a notification service; a click on the\n"
+               "clock stops it too. An alarm whose time passed while no clock ran rings at\n"
+               "the next start within 30 minutes; later, a notification says it was missed.\n\n"
                "Zoom 1 to 4 (every pixel a square block): Ctrl + wheel over the clock, or + and -.\n"
                "The first start picks it from the screen (2 from about 168 dpi, 3 from about\n"
                "264 dpi); once changed it is kept in the settings file as zoom=N.\n\n"
@@ -169,13 +172,30 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     const QCommandLineOption alarm(
         QStringLiteral("alarm"),
         QStringLiteral("Sets the alarm at the next such time of day (24-hour), or clears it with off; "
-                       "alone, prints the alarm that is set."),
+                       "alone, prints the alarm that is set (the settings file's when no clock runs)."),
         QStringLiteral("HH:MM|off"));
     parser.addOption(alarm);
+    const QCommandLineOption repeat(
+        QStringLiteral("repeat"),
+        QStringLiteral("With --alarm HH:MM: rings on these days, again and again, instead of once: daily, "
+                       "weekdays, weekends or days such as mon,wed,fri."),
+        QStringLiteral("DAYS"));
+    parser.addOption(repeat);
     const QCommandLineOption stopAlarm(
         QStringLiteral("stop-alarm"),
         QStringLiteral("Stops a ringing countdown or alarm of the running clock."));
     parser.addOption(stopAlarm);
+    const QCommandLineOption snooze(
+        QStringLiteral("snooze"),
+        QStringLiteral("Stops a ringing countdown or alarm of the running clock, to ring again after the "
+                       "snooze time (settings key snooze, minutes)."));
+    parser.addOption(snooze);
+    const QCommandLineOption chime(
+        QStringLiteral("chime"),
+        QStringLiteral("on: the running clock chimes at every full hour; off: no longer. Starts the clock "
+                       "when none runs."),
+        QStringLiteral("on|off"));
+    parser.addOption(chime);
     const QCommandLineOption pack(
         QStringLiteral("pack"),
         QStringLiteral("Shows the character pack of that id (or the built-in character) on the running "
@@ -227,8 +247,8 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     }
     // One thing at a time: a second would be dropped without a word.
     QStringList given;
-    for (const QCommandLineOption* option :
-         {&autostart, &listPacks, &exportPack, &pack, &countdown, &alarm, &stopAlarm, &alarmDialog})
+    for (const QCommandLineOption* option : {&autostart, &listPacks, &exportPack, &pack, &countdown, &alarm,
+                                             &stopAlarm, &snooze, &alarmDialog, &chime})
         if (parser.isSet(*option)) given.append(option->names().constLast());
     if (given.size() > 1) {
         const QStringList typed = parser.optionNames();
@@ -236,6 +256,8 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
                   [&](const QString& a, const QString& b) { return typed.indexOf(a) < typed.indexOf(b); });
         return RefuseArguments("'--" + given[1] + "' cannot be given with --" + given[0] + ": one at a time");
     }
+    if (parser.isSet(repeat) && (!parser.isSet(alarm) || !ParseHourMinute(parser.value(alarm).toStdString())))
+        return RefuseArguments("--repeat '" + parser.value(repeat) + "' needs --alarm HH:MM beside it");
     if (parser.isSet(autostart)) {
         const QString value = parser.value(autostart);
         if (value != QLatin1String("on") && value != QLatin1String("off"))
@@ -269,8 +291,22 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
             return RefuseArguments("--alarm takes HH:MM (24-hour) or off, not '" + value + "'");
         command = ChannelRequest{AlarmCommand, {}};
         if (!value.isEmpty()) command->Arguments.push_back(value.toStdString());
+        if (parser.isSet(repeat)) {
+            const QString days = parser.value(repeat);
+            if (!ParseAlarmDays(days.toStdString()))
+                return RefuseArguments(
+                    "--repeat takes daily, weekdays, weekends or days such as mon,thu, not '" + days + "'");
+            command->Arguments.push_back(days.toStdString());
+        }
     } else if (parser.isSet(stopAlarm)) {
         command = ChannelRequest{StopAlarmCommand, {}};
+    } else if (parser.isSet(snooze)) {
+        command = ChannelRequest{SnoozeCommand, {}};
+    } else if (parser.isSet(chime)) {
+        const QString value = parser.value(chime);
+        if (value != QLatin1String("on") && value != QLatin1String("off"))
+            return RefuseArguments("--chime takes on or off, not '" + value + "'");
+        command = ChannelRequest{ChimeCommand, {value.toStdString()}};
     } else if (parser.isSet(alarmDialog)) {
         command = ChannelRequest{AlarmDialogCommand, {}};
     }
@@ -278,9 +314,20 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
     // the front, or hands it the command.
     channel =
         std::make_unique<ClockChannel>(SettingsFolder(QCoreApplication::applicationDirPath().toStdString()));
+    // Without a clock, the alarm asked for is the one its settings keep.
+    const bool asksForAlarm = command && command->Command == AlarmCommand && command->Arguments.empty();
+    if (asksForAlarm && !channel->HeldByAnother()) {
+        const std::string folder = SettingsFolder(QCoreApplication::applicationDirPath().toStdString());
+        const StoredSettings kept = LoadSettings(folder);
+        PrintOut(QString::fromStdString(DescribeAlarm(kept.Alarm, kept.AlarmRepeats)) +
+                 (kept.Alarm ? QStringLiteral(" (kept in %1; no clock is running to ring it)\n")
+                                   .arg(QString::fromStdString(SettingsFilePath(folder)))
+                             : QStringLiteral("\n")));
+        return 0;
+    }
     // Nothing to stop or to ask without a clock; a new alarm or countdown starts one.
-    if (command && (command->Command == StopAlarmCommand ||
-                    (command->Command == AlarmCommand && command->Arguments.empty())))
+    if (command &&
+        (command->Command == StopAlarmCommand || command->Command == SnoozeCommand || asksForAlarm))
         return SendToClock(*channel, *command, StopSignalCame);
     const std::optional<int> status =
         BecomeClockOrSend(*channel, command.value_or(ChannelRequest{RaiseCommand, {}}), StopSignalCame);

@@ -23,6 +23,8 @@ public:
     void Silence();
     bool Ringing() const { return reasons_ != 0; }
     bool RingsFor(BellReason reason) const { return (reasons_ & static_cast<uint8_t>(reason)) != 0; }
+    // The BellReason bits it rings for.
+    uint8_t Reasons() const { return reasons_; }
 
     // Each listener is told whenever what rings changes: the bell starts,
     // another reason joins it (ringing stays true), or it stops.

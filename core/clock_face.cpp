@@ -66,6 +66,10 @@ ClockFace::Shapes ClockFace::ShapesAt(const LocalTime& t, int16_t countdownMinut
     ZeroPad(CountdownMinuteDigits, countdownMinutes, s.Countdown + 1);
     s.Countdown[4] = ':';
     ZeroPad(2, countdownSeconds, s.Countdown + 5);
+
+    const bool blinkedOff = t.Millisecond >= 500;
+    s.TimeShown = !(timeBlinks_ && blinkedOff);
+    s.CountdownShown = !(countdownBlinks_ && blinkedOff);
     return s;
 }
 
@@ -78,13 +82,14 @@ void ClockFace::DrawShapes(const Shapes& s) {
         }
     }
 
-    if (showReadouts_) {
+    if (showReadouts_ && s.TimeShown) {
         canvas_.SetFontHeight(TimeTextHeight);
         std::string_view text(s.Time, sizeof s.Time);
         canvas_.TextOut((ClockWidth - canvas_.TextWidth(text)) / 2, ClockHeight - TimeTextHeight, text);
-
+    }
+    if (showReadouts_ && s.CountdownShown) {
         canvas_.SetFontHeight(CountdownTextHeight);
-        text = std::string_view(s.Countdown, sizeof s.Countdown);
+        const std::string_view text(s.Countdown, sizeof s.Countdown);
         canvas_.TextOut((ClockWidth - canvas_.TextWidth(text)) / 2, 0, text);
     }
 }

@@ -25,6 +25,12 @@ public:
     // so that they stay readable over pale and dark pictures alike.
     bool Outlined() const { return outlined_; }
     void SetOutlined(bool on) { outlined_ = on; }
+    // A read-out of what rings blinks: shown in the first half of each
+    // second, hidden in the second.
+    void SetBlinking(bool time, bool countdown) {
+        timeBlinks_ = time;
+        countdownBlinks_ = countdown;
+    }
 
     // -1: the wandering colour; 0 to 9: a fixed colour of ColorTable. Any
     // other value (only a hand-edited settings file gives one) wanders too.
@@ -66,6 +72,7 @@ private:
         Point HandTips[3];
         char Time[8];
         char Countdown[7];
+        bool TimeShown, CountdownShown;  // false in a blink's off half
     };
     Shapes ShapesAt(const LocalTime& time, int16_t countdownMinutes, int8_t countdownSeconds) const;
     void DrawShapes(const Shapes& shapes);
@@ -75,6 +82,8 @@ private:
     bool showHands_ = true;
     bool showReadouts_ = true;
     bool outlined_ = true;
+    bool timeBlinks_ = false;
+    bool countdownBlinks_ = false;
     int8_t colorMode_ = WanderingColor;
     WanderingChannel blue_{255, -3};
     WanderingChannel green_{255, -2};

@@ -181,8 +181,21 @@ WaveResult ParseWave(std::span<const uint8_t> image) {
     return WaveFile{layout.Format, {samples, samples + layout.DataBytes}};
 }
 
+namespace {
+std::variant<WaveSound, WaveError> ReadOpenedWaveFile(OpenedFile file);
+}  // namespace
+
 std::variant<WaveSound, WaveError> ReadWaveFile(const std::string& path) {
-    OpenedFile file = OpenRegularFile(path, MaxWaveFileBytes);
+    return ReadOpenedWaveFile(OpenRegularFile(path, MaxWaveFileBytes));
+}
+
+std::variant<WaveSound, WaveError> ReadWaveFile(UniqueFd fd) {
+    if (fd.Get() < 0) return WaveError::NotAFile;
+    return ReadOpenedWaveFile(OpenedRegularFile(std::move(fd), MaxWaveFileBytes));
+}
+
+namespace {
+std::variant<WaveSound, WaveError> ReadOpenedWaveFile(OpenedFile file) {
     switch (file.status) {
     case RegularFile::Status::Read: break;
     case RegularFile::Status::OpenFailed:
@@ -214,5 +227,6 @@ std::variant<WaveSound, WaveError> ReadWaveFile(const std::string& path) {
     if (!read(layout.DataOffset, samples.size(), samples.data())) return WaveError::Unreadable;
     return WaveSound{layout.Format, std::make_shared<const PcmInMemory>(std::move(samples))};
 }
+}  // namespace
 
 }  // namespace tokivu

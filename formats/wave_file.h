@@ -9,6 +9,7 @@
 
 #include "formats/pcm_format.h"
 #include "formats/pcm_samples.h"
+#include "formats/regular_file.h"
 
 namespace tokivu {
 
@@ -82,5 +83,8 @@ struct WaveSound {
 // Opens a regular file of at most MaxWaveFileBytes, reads its headers, and
 // holds its samples (in memory, or the open file above StreamedAboveBytes).
 std::variant<WaveSound, WaveError> ReadWaveFile(const std::string& path);
+// The same for a file already open (by openat through a pack's folder, say);
+// an invalid descriptor is no file.
+std::variant<WaveSound, WaveError> ReadWaveFile(UniqueFd fd);
 
 }  // namespace tokivu

@@ -12,10 +12,10 @@ BackgroundWaveReader::~BackgroundWaveReader() {
     if (thread_.joinable()) thread_.join();
 }
 
-void BackgroundWaveReader::Read(std::string path, uint64_t ticket) {
+void BackgroundWaveReader::Read(std::string path, uint64_t ticket, std::function<UniqueFd()> open) {
     {
         std::lock_guard lock(mutex_);
-        next_ = Job{std::move(path), ticket};
+        next_ = Job{std::move(path), ticket, std::move(open)};
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     wake_.notify_one();
@@ -29,7 +29,7 @@ void BackgroundWaveReader::Run() {
         const Job job = std::move(*next_);
         next_.reset();
         lock.unlock();
-        done_(job.Ticket, job.Path, ReadWaveFile(job.Path));
+        done_(job.Ticket, job.Path, job.Open ? ReadWaveFile(job.Open()) : ReadWaveFile(job.Path));
         lock.lock();
     }
 }

@@ -27,12 +27,14 @@ public:
     BackgroundWaveReader(const BackgroundWaveReader&) = delete;
     BackgroundWaveReader& operator=(const BackgroundWaveReader&) = delete;
 
-    void Read(std::string path, uint64_t ticket);
+    // With an opener, the file is opened by it and path only names it.
+    void Read(std::string path, uint64_t ticket, std::function<UniqueFd()> open = nullptr);
 
 private:
     struct Job {
         std::string Path;
         uint64_t Ticket;
+        std::function<UniqueFd()> Open;
     };
     void Run();
 

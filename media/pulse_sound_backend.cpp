@@ -197,7 +197,7 @@ void PulseSoundBackend::Request(const SoundSource& sound, bool loop) {
             [this](uint64_t t, const std::string& path, BackgroundWaveReader::Result result) {
                 OnFileRead(t, path, std::move(result));
             });
-    reader_->Read(sound.Path, ticket);
+    reader_->Read(sound.Path, ticket, sound.Open);
 }
 
 void PulseSoundBackend::OnFileRead(uint64_t ticket, const std::string& path,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/regular_file.h"
+
 namespace tokivu {
 
 // A complete RIFF WAVE file in memory. Shared and immutable, so that a back
@@ -17,18 +19,25 @@ enum class SoundRole : uint8_t { Event, Alarm };
 // What to play: a built-in image, or a WAVE file read when it is asked for
 // (the user may replace it at any time), with the image to play instead when
 // the file cannot be played. A null image with an empty path is no sound at all.
+// A file with an opener is opened by it (through a pack's folder, say) and
+// named by its path in messages only.
 struct SoundSource {
+    using Opener = std::function<UniqueFd()>;
     SoundImage Image;
     std::string Path;
     SoundImage Fallback;
     SoundRole Role = SoundRole::Event;
+    Opener Open;
 
     static SoundSource BuiltIn(SoundImage image, SoundRole role = SoundRole::Event) {
-        return {std::move(image), {}, nullptr, role};
+        return {std::move(image), {}, nullptr, role, nullptr};
     }
     static SoundSource File(std::string path, SoundImage fallback = nullptr,
                             SoundRole role = SoundRole::Alarm) {
-        return {nullptr, std::move(path), std::move(fallback), role};
+        return {nullptr, std::move(path), std::move(fallback), role, nullptr};
+    }
+    static SoundSource OpenedFile(std::string name, Opener open, SoundImage fallback, SoundRole role) {
+        return {nullptr, std::move(name), std::move(fallback), role, std::move(open)};
     }
 };
 

@@ -9,12 +9,13 @@
 
 namespace tokivu {
 
-enum SoundSlot : int { TickSound = 0, ClickSound = 1 };
+enum SoundSlot : int { TickSound = 0, ClickSound = 1, ChimeSound = 2 };
 
-// The built-in sounds: the tick-tock loop, and the click that is also the
-// built-in alarm.
+// The built-in sounds: the tick-tock loop, the click that is also the
+// built-in alarm, and the chime of the full hour.
 inline constexpr const char* TickingSoundName = "PBC0";
 inline constexpr const char* ClickSoundName = "PBC1";
+inline constexpr const char* ChimeSoundName = "CHIME";
 
 // The clock's sounds as requests to a sound back end.
 class SoundCues final : public SoundCuePort {
@@ -31,13 +32,22 @@ public:
     void LoadBuiltInSounds() {
         LoadSound(TickingSoundName, TickSound);
         LoadSound(ClickSoundName, ClickSound);
+        LoadSound(ChimeSoundName, ChimeSound);
     }
 
-    // A character's own tick-tock, click and alarm, read from the pack's
-    // files (those checked, through its folder) when it is chosen; a null one
-    // is the built-in sound (the click for the alarm).
+    // A character's voice of a full hour: read by the back end when it plays,
+    // as the user's alarm file is; how long it lasts is known from its headers.
+    struct HourVoice {
+        std::string Name;  // empty: the built-in chime
+        SoundSource::Opener Open;
+        int Ms = 0;
+    };
+    // A character's own tick-tock, click, alarm and voices of the hours, read
+    // from the pack's files (those checked, through its folder) when it is
+    // chosen; a null one is the built-in sound (the click for the alarm).
     struct CharacterSounds {
         SoundImage Ticking, Click, Alarm;
+        std::array<HourVoice, 24> Hours{};
     };
     static CharacterSounds ReadCharacterSounds(const Pack& pack);
     // Sounds them from now on; a tick-tock that plays goes on with the new one.
@@ -47,6 +57,7 @@ public:
     void PlayTicking() override;
     void PlayAlarm() override;
     void StopSound() override;
+    int PlayChime(int hour) override;
 
     const SoundImage& Slot(int index) const { return slots_.at(static_cast<size_t>(index)); }
     // What plays in the slot now: the character's sound, or the built-in one.
@@ -60,7 +71,7 @@ private:
 
     SoundBackend& backend_;
     std::string alarmPath_;
-    std::array<SoundImage, 2> slots_;
+    std::array<SoundImage, 3> slots_;
     CharacterSounds character_;
     bool soundOn_ = true;
     bool ticking_ = false;  // the last request was the tick-tock's loop

@@ -212,24 +212,35 @@ Pack ReadPack(const PackPlace& place) {
     return pack;
 }
 
-PackFileBytes ReadPackFile(const Pack& pack, const PackFile& file, uint64_t limit) {
-    PackFileBytes read;
-    if (!pack.Folder) {
-        read.Problem = "can no longer be read (the pack's folder is not open)";
-        return read;
+UniqueFd OpenPackFile(const std::shared_ptr<const UniqueFd>& folder, const PackFile& file, std::string& problem) {
+    if (!folder) {
+        problem = "can no longer be read (the pack's folder is not open)";
+        return UniqueFd();
     }
-    const UniqueFd fd(::openat(pack.Folder->Get(), file.Name.c_str(), OpenFlags));
+    UniqueFd fd(::openat(folder->Get(), file.Name.c_str(), OpenFlags));
     struct stat info {};
     if (fd.Get() < 0 && errno == ELOOP) {
-        read.Problem = "is a symbolic link now, not followed";
-        return read;
+        problem = "is a symbolic link now, not followed";
+        return UniqueFd();
     }
     if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) {
-        read.Problem = "can no longer be read (" + std::string(std::strerror(errno)) + ")";
-        return read;
+        problem = "can no longer be read (" + std::string(std::strerror(errno)) + ")";
+        return UniqueFd();
     }
     if (info.st_dev != file.Device || info.st_ino != file.Inode || !S_ISREG(info.st_mode)) {
-        read.Problem = "is no longer the file that was checked (replaced since); not read";
+        problem = "is no longer the file that was checked (replaced since); not read";
+        return UniqueFd();
+    }
+    return fd;
+}
+
+PackFileBytes ReadPackFile(const Pack& pack, const PackFile& file, uint64_t limit) {
+    PackFileBytes read;
+    const UniqueFd fd = OpenPackFile(pack.Folder, file, read.Problem);
+    if (fd.Get() < 0) return read;
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        read.Problem = "can no longer be read (" + std::string(std::strerror(errno)) + ")";
         return read;
     }
     if (static_cast<uint64_t>(info.st_size) > limit) {

@@ -59,5 +59,8 @@ struct PackFileBytes {
     std::string Problem;
 };
 PackFileBytes ReadPackFile(const Pack& pack, const PackFile& file, uint64_t limit);
+// The checked file opened again through the pack's folder, or an invalid
+// descriptor and why not (a link now, replaced since, gone).
+UniqueFd OpenPackFile(const std::shared_ptr<const UniqueFd>& folder, const PackFile& file, std::string& problem);
 
 }  // namespace tokivu

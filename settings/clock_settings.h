@@ -4,8 +4,8 @@
 
 namespace tokivu {
 
-// The settings that belong to the clock itself (colour, hands, read-outs and
-// the alarm; sound, zoom and place are the window's) put into it...
+// The settings that belong to the clock itself (colour, hands, read-outs, the
+// alarm, its snooze and the chime; sound, zoom and place are the window's) put into it...
 void ApplyToClock(const StoredSettings& settings, Clock& clock);
 // ...and taken from it as they are now, over the given base.
 StoredSettings TakeFromClock(const Clock& clock, StoredSettings base);

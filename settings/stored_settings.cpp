@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar_day.h"
 #include "formats/ini_file.h"
 #include "formats/ini_number.h"
 
@@ -41,10 +42,18 @@ void Read(const SettingKey& key, std::string_view text, std::optional<int>& memb
 void Read(const SettingKey&, std::string_view text, std::optional<HourMinute>& member) {
     if (const auto time = ParseHourMinute(std::string(text))) member = time;
 }
-
+void Read(const SettingKey&, std::string_view text, std::optional<CalendarDay>& member) {
+    if (const auto day = ParseCalendarDay(std::string(text))) member = CalendarDay{*day};
+}
+void Read(const SettingKey&, std::string_view text, AlarmDays& member) {
+    if (const auto days = ParseAlarmDays(std::string(text))) member = *days;
+}
 void Read(const SettingKey&, std::string_view text, std::string& member) { member = text; }
 
-std::optional<std::string> Text(const SettingKey&, bool member) { return member ? "1" : "0"; }
+std::optional<std::string> Text(const SettingKey& key, bool member) {
+    if (!member && key.WhenUnset == SettingKey::Unset::RemovesTheKey) return std::nullopt;
+    return member ? "1" : "0";
+}
 std::optional<std::string> Text(const SettingKey& key, int32_t member) {
     if (!InRange(key, member)) return std::nullopt;
     return std::to_string(member);
@@ -55,6 +64,12 @@ std::optional<std::string> Text(const SettingKey& key, const std::optional<int>&
 }
 std::optional<std::string> Text(const SettingKey&, const std::optional<HourMinute>& member) {
     return member ? std::optional(FormatHourMinute(*member)) : std::nullopt;
+}
+std::optional<std::string> Text(const SettingKey&, const std::optional<CalendarDay>& member) {
+    return member ? std::optional(FormatCalendarDay(member->DaysSince1970)) : std::nullopt;
+}
+std::optional<std::string> Text(const SettingKey&, AlarmDays member) {
+    return member.Repeats() ? std::optional(FormatAlarmDays(member)) : std::nullopt;
 }
 std::optional<std::string> Text(const SettingKey&, const std::string& member) {
     return member.empty() ? std::nullopt : std::optional(member);

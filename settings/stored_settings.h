@@ -6,12 +6,20 @@
 #include <string_view>
 #include <variant>
 
+#include "core/alarm_days.h"
+#include "core/alarm_snooze.h"
 #include "core/clock_constants.h"
 #include "core/time_of_day_alarm.h"
 
 namespace tokivu {
 
 class IniText;
+
+// A date, kept as "YYYY-MM-DD".
+struct CalendarDay {
+    int64_t DaysSince1970 = 0;
+    friend bool operator==(const CalendarDay&, const CalendarDay&) = default;
+};
 
 // What the clock keeps between runs, with each member's default; the key
 // table below says how each is kept in the file.
@@ -31,8 +39,17 @@ struct StoredSettings {
     // 1 to 4; 0: automatic, and then not written, so that a clock never
     // zoomed keeps its file as it was.
     int Zoom = 0;
-    // The alarm at a time of day, while one is set.
+    // The alarm at a time of day, while one is set; the local day it is due
+    // on (a start then knows whether it passed while no clock ran), and the
+    // days it repeats on (none: it rings once).
     std::optional<HourMinute> Alarm;
+    std::optional<CalendarDay> AlarmDue;
+    AlarmDays AlarmRepeats;
+    // Minutes a snoozed alarm waits before it rings again, 1 to 60; 0: the
+    // default (AlarmSnooze::DefaultMinutes), and then not written.
+    int SnoozeMinutes = 0;
+    // A chime (or the character's voice) at every full hour; in the file only while on.
+    bool Chime = false;
     // The character pack the user chose ("builtin" for the built-in
     // character); empty until one is chosen, and then not written.
     std::string Pack;
@@ -41,16 +58,19 @@ struct StoredSettings {
 };
 
 // How one member is kept in the file. Reading: a key that is missing, no
-// number (no "HH:MM" for a time) or outside [Min, Max] gives the member's
+// number (no "HH:MM" for a time, no "YYYY-MM-DD" for a date, no days such
+// as "weekdays" or "mon,thu" for days) or outside [Min, Max] gives the member's
 // default. A flag is 1 or 0 in the file (any other number is on); a signed
 // byte keeps the number's low byte; a text is taken as it is (whoever uses it
 // checks it). Writing: a member outside [Min, Max], or
-// holding no value, leaves the file's key as it is, or removes it.
+// holding no value, leaves the file's key as it is, or removes it; so does a
+// flag that is off, when its key is removed.
 struct SettingKey {
     enum class Unset { KeepsTheFilesValue, RemovesTheKey };
     std::string_view Name;
     std::variant<bool StoredSettings::*, int8_t StoredSettings::*, int StoredSettings::*,
                  std::optional<int> StoredSettings::*, std::optional<HourMinute> StoredSettings::*,
+                 std::optional<CalendarDay> StoredSettings::*, AlarmDays StoredSettings::*,
                  std::string StoredSettings::*>
         Member;
     int32_t Min = INT32_MIN;
@@ -71,6 +91,10 @@ inline constexpr SettingKey SettingKeys[] = {
     {"y_", &StoredSettings::Top},
     {"zoom", &StoredSettings::Zoom, MinZoom, MaxZoom},
     {"alarm", &StoredSettings::Alarm, INT32_MIN, INT32_MAX, SettingKey::Unset::RemovesTheKey},
+    {"alarmDue", &StoredSettings::AlarmDue, INT32_MIN, INT32_MAX, SettingKey::Unset::RemovesTheKey},
+    {"alarmDays", &StoredSettings::AlarmRepeats, INT32_MIN, INT32_MAX, SettingKey::Unset::RemovesTheKey},
+    {"snooze", &StoredSettings::SnoozeMinutes, AlarmSnooze::MinMinutes, AlarmSnooze::MaxMinutes},
+    {"chime", &StoredSettings::Chime, INT32_MIN, INT32_MAX, SettingKey::Unset::RemovesTheKey},
     {"pack", &StoredSettings::Pack, INT32_MIN, INT32_MAX, SettingKey::Unset::RemovesTheKey},
 };
 

@@ -98,6 +98,9 @@ TEST_F(Controls, KeyCommandsStepByStep) {
         {"zoom out is the window's", [&] { return Key(Command::ZoomOut); }, [] {}, Task::ZoomOut},
         {"the next character is the window's", [&] { return Key(Command::NextCharacter); }, [] {},
          Task::NextCharacter},
+        {"H turns the chime on", [&] { return Key(Command::ToggleChime); },
+         [&] { EXPECT_TRUE(rig.Core.ChimeOn()); }},
+        {"and off", [&] { return Key(Command::ToggleChime); }, [&] { EXPECT_FALSE(rig.Core.ChimeOn()); }},
         {"over the panel, keys do nothing",
          [&] {
              controls.PanelClicked(10, 80);

@@ -135,7 +135,8 @@ for args in "--frobnicate" "-frobnicate" "--frobnicate=1" "--autostart maybe" "-
   "--autostart on --frobnicate" "--countdown" "--countdown 0" "--countdown 0:60" "--countdown 300:01" \
   "--countdown 1:5" "--countdown -1" "--alarm 24:00" "--alarm 7" "--alarm 07:30pm" "--alarm of" \
   "--stop-alarm now" "--countdown 5 stray" "--countdown 5 --stop-alarm" "--alarm 07:30 --alarm-dialog" \
-  "--pack builtin --alarm" "--export-pack $TMP/export --list-packs"; do
+  "--pack builtin --alarm" "--export-pack $TMP/export --list-packs" "--alarm 07:30 --repeat fortnightly" \
+  "--alarm off --repeat daily" "--repeat" "--chime maybe" "--snooze now" "--snooze --stop-alarm"; do
   set +e
   # shellcheck disable=SC2086
   tokivu $args >"$TMP/out" 2>"$TMP/err"

@@ -84,6 +84,11 @@ public:
     void PlayTicking() override { Log.push_back("ticking"); }
     void PlayAlarm() override { Log.push_back("alarm"); }
     void StopSound() override { Log.push_back("stop"); }
+    int PlayChime(int hour) override {
+        Log.push_back("chime " + std::to_string(hour));
+        return ChimeMs;
+    }
+    int ChimeMs = 400;
 };
 
 // Records the intents a sound back end is given.

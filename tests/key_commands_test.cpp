@@ -32,6 +32,8 @@ TEST(CommandForKey, AsX11SendsThem) {
         {"Russian letter elsewhere", 0x42b, Qt::NoModifier, 39, 0x6d9, Command::None},
         {"P", Qt::Key_P, Qt::NoModifier, 33, 0x70, Command::NextCharacter},
         {"Russian ze, where P is", 0x417, Qt::NoModifier, 33, 0x6da, Command::NextCharacter},
+        {"H", Qt::Key_H, Qt::NoModifier, 43, 0x68, Command::ToggleChime},
+        {"Russian er, where H is", 0x420, Qt::NoModifier, 43, 0x6d2, Command::ToggleChime},
         {"left Shift", Qt::Key_Shift, Qt::ShiftModifier, 50, 0xffe1, Command::HoldScene},
         {"F4", Qt::Key_F4, Qt::NoModifier, 70, 0xffc1, Command::CutCountdownToSeconds},
         {"F5", Qt::Key_F5, Qt::NoModifier, 71, 0xffc2, Command::CutCountdownToThreeSeconds},

@@ -221,6 +221,18 @@ TEST(LoadSettings, ReadsValuesWithDefaultsAndClamping) {
          })},
         {"no such time is no alarm", "[Tokivu]\nalarm=24:00\n", defaults},
         {"a bare number is no alarm", "[Tokivu]\nalarm=730\n", defaults},
+        {"a repeating alarm due on a day", "[Tokivu]\nalarm=07:30\nalarmDue=2026-12-18\nalarmDays=Mon,Fri\n",
+         with([](auto& s) {
+             s.Alarm = tokivu::HourMinute{7, 30};
+             s.AlarmDue = tokivu::CalendarDay{20805};
+             s.AlarmRepeats = tokivu::AlarmDays{0x11};
+         })},
+        {"no such day, no such days", "[Tokivu]\nalarmDue=2026-02-30\nalarmDays=mon;fri\n", defaults},
+        {"snooze and chime", "[Tokivu]\nsnooze=1\nchime=1\n", with([](auto& s) {
+             s.SnoozeMinutes = 1;
+             s.Chime = true;
+         })},
+        {"snooze beyond an hour is the default", "[Tokivu]\nsnooze=61\n", defaults},
         {"long lines", std::string(300000, 'x') + "\n[Tokivu]\n" + std::string(300000, '=') + "\ny_=9\n",
          with([](auto& s) { s.Top = 9; })},
     };
@@ -291,6 +303,23 @@ TEST(SaveSettings, EachKeyWithoutAValueKeepsOrRemovesTheFilesLines) {
              s.Alarm = tokivu::HourMinute{7, 30};
          },
          [](auto& s) { s.Alarm.reset(); }, "alarm=07:30", Unset::RemovesTheKey},
+        // The alarm's day and days are written beside it only.
+        {"alarmDue",
+         [](auto& s) {
+             s.Alarm = tokivu::HourMinute{7, 30};
+             s.AlarmDue = tokivu::CalendarDay{20805};
+         },
+         [](auto& s) { s.AlarmDue.reset(); }, "alarmDue=2026-12-18", Unset::RemovesTheKey},
+        {"alarmDays",
+         [](auto& s) {
+             s.Alarm = tokivu::HourMinute{7, 30};
+             s.AlarmRepeats = tokivu::AlarmDays{tokivu::AlarmDays::Weekdays};
+         },
+         [](auto& s) { s.AlarmRepeats = {}; }, "alarmDays=weekdays", Unset::RemovesTheKey},
+        {"snooze", [](auto& s) { s.SnoozeMinutes = 5; }, [](auto& s) { s.SnoozeMinutes = 0; }, "snooze=5",
+         Unset::KeepsTheFiles},
+        {"chime", [](auto& s) { s.Chime = true; }, [](auto& s) { s.Chime = false; }, "chime=1",
+         Unset::RemovesTheKey},
         // Kept as the file has it: whoever uses it checks it.
         {"pack", [](auto& s) { s.Pack = "../whatever a file says"; }, [](auto& s) { s.Pack.clear(); },
          "pack=../whatever a file says", Unset::RemovesTheKey},

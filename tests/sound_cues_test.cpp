@@ -10,7 +10,9 @@
 
 #include "formats/wave_file.h"
 #include "media/resource_error.h"
+#include "packs/pack_reader.h"
 #include "tests/fakes.h"
+#include "tests/wave_header.h"
 
 namespace tokivu {
 namespace {
@@ -57,7 +59,7 @@ protected:
         return Name(sound.Image) + role;
     }
     std::string Name(const SoundImage& image) const {
-        for (int i : {TickSound, ClickSound})
+        for (int i : {TickSound, ClickSound, ChimeSound})
             if (image && image == cues_.Slot(i)) return "slot " + std::to_string(i);
         if (image && image->size() == 1) return "pack's " + std::string(1, static_cast<char>(image->front()));
         return image ? "unknown image" : "nothing";
@@ -130,6 +132,27 @@ TEST_P(SoundCuesTest, ACharactersSoundsTakeTheBuiltInOnesPlaces) {
     EXPECT_EQ(Take(), expected);
 }
 
+// The hour's chime sounds once whether sound is on or off, as an event: a
+// character's voice of that hour (read as it plays, the chime in its place
+// when it cannot be), else the built-in chime; the clock is told how long.
+TEST_P(SoundCuesTest, TheHourIsTheCharactersVoiceOrTheChime) {
+    StartTicking();
+    Take();
+    const std::string packs = dir_.path().toStdString() + "/packs";
+    std::filesystem::create_directories(packs + "/p");
+    std::ofstream(packs + "/p/H07.wav", std::ios::binary)
+        << test::WaveHeader(1, 8000, 16, 8000 * 2 * 3 / 4) << std::string(8000 * 2 * 3 / 4, '\0');
+    std::ofstream(packs + "/p/H08.wav") << "not a sound";
+    cues_.UseCharacterSounds(SoundCues::ReadCharacterSounds(ReadPack({"p", packs})));
+    Take();
+    EXPECT_EQ(cues_.PlayChime(7), 750);
+    EXPECT_EQ(cues_.PlayChime(8), 1800);
+    EXPECT_EQ(cues_.PlayChime(9), 1800);
+    for (const auto& request : backend_.Requests) EXPECT_EQ(request.Sound.Role, SoundRole::Event);
+    EXPECT_EQ(Take(), (std::vector{Request{Intent::Once, "H07.wav else slot 2"},
+                                   Request{Intent::Once, "slot 2"}, Request{Intent::Once, "slot 2"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sound, SoundCuesTest, testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
 
@@ -141,7 +164,8 @@ TEST_P(SoundCuesSlots, BuiltInSoundsAreTheTickAndTheClick) {
         int Slot;
         double Seconds;
     };
-    for (const Expected& e : {Expected{TickSound, 0.557}, Expected{ClickSound, 0.315}}) {
+    for (const Expected& e :
+         {Expected{TickSound, 0.557}, Expected{ClickSound, 0.315}, Expected{ChimeSound, 1.8}}) {
         ASSERT_TRUE(cues_.Slot(e.Slot)) << e.Slot;
         WaveResult result = ParseWave(*cues_.Slot(e.Slot));
         ASSERT_TRUE(std::holds_alternative<WaveFile>(result)) << Describe(std::get<WaveError>(result));

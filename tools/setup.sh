@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox imagemagick xtrace oneko
   pulseaudio pulseaudio-utils python3 procps
   mutter kwin-wayland weston xwayland dbus-daemon dbus-bin dbus-x11 dunst libgl1-mesa-dri qt6-wayland
+  faketime libfaketime
   desktop-file-utils appstream lintian dpkg-dev file man-db
 )
 

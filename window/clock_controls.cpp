@@ -45,6 +45,7 @@ WindowTask ClockControls::CommandReleased(Command command) {
     case Command::CutCountdownToThreeSeconds: clock_.Countdown().CutToThreeSeconds(); break;
     case Command::SetAlarm: return WindowTask::OpenAlarmDialog;
     case Command::NextCharacter: return WindowTask::NextCharacter;
+    case Command::ToggleChime: clock_.SetChimeOn(!clock_.ChimeOn()); break;
     case Command::ZoomIn:
     case Command::ZoomOut:
     case Command::ClosePanel:
@@ -81,6 +82,11 @@ WindowTask ClockControls::PanelClicked(int x, int y) {
     }
     sound_.PlayClick();
     return WindowTask::PauseForClick;
+}
+
+WindowTask ClockControls::Tapped() {
+    clock_.StopAlarm();
+    return WindowTask::None;
 }
 
 void ClockControls::ClickPauseOver() {

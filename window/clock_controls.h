@@ -30,6 +30,8 @@ public:
     WindowTask CommandReleased(Command command);
     // A right or middle button let go over the window, at frame point (x, y).
     WindowTask PanelClicked(int x, int y);
+    // A left button pressed and let go without a move: stops what rings.
+    WindowTask Tapped();
     // After a panel click's sound: the panel closes and the ticking comes back.
     void ClickPauseOver();
 

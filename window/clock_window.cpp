@@ -283,8 +283,15 @@ void ClockWindow::ChangeZoomBy(int steps) {
 void ClockWindow::Tick() {
     if (parts_.Core.Tick() && !isVisible()) show();
     // Of the settings only the alarm changes by itself: one that rang is gone
-    // from the file too. Compared alone, a tick copies nothing.
-    if (settings_ && parts_.Core.Alarm().Time() != settings_->Saved().Alarm) KeepSettings();
+    // from the file too, a repeating one moves to its next day. Compared
+    // alone, a tick copies nothing.
+    if (settings_) {
+        const TimeOfDayAlarm& alarm = parts_.Core.Alarm();
+        const std::optional<CalendarDay>& keptDue = settings_->Saved().AlarmDue;
+        if (alarm.Time() != settings_->Saved().Alarm ||
+            alarm.DueDay() != (keptDue ? std::optional(keptDue->DaysSince1970) : std::nullopt))
+            KeepSettings();
+    }
     emit Ticked();
 }
 
@@ -313,15 +320,16 @@ void ClockWindow::OpenAlarmDialog() {
     if (ending_) return;
     Clock& clock = parts_.Core;
     if (!alarmDialog_)
-        alarmDialog_ = std::make_unique<AlarmDialog>(*this, [this, &clock](std::optional<HourMinute> time) {
-            if (time)
-                clock.Alarm().Set(*time, clock.Time().Now());
-            else
-                clock.Alarm().Clear();
-            KeepSettings();
-        });
+        alarmDialog_ = std::make_unique<AlarmDialog>(
+            *this, [this, &clock](std::optional<HourMinute> time, AlarmDays days) {
+                if (time)
+                    clock.Alarm().Set(*time, clock.Time().Now(), days);
+                else
+                    clock.Alarm().Clear();
+                KeepSettings();
+            });
     const LocalTime now = clock.Time().Now();
-    alarmDialog_->Open(clock.Alarm().Time().value_or(HourMinute{now.Hour, now.Minute}));
+    alarmDialog_->Open(clock.Alarm().Time().value_or(HourMinute{now.Hour, now.Minute}), clock.Alarm().Days());
 }
 
 void ClockWindow::ChooseNextCharacter() {
@@ -453,13 +461,16 @@ void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
-    // The left button belongs to the move; its release never works the panel.
+    // The left button belongs to the move, or taps the clock to stop what
+    // rings; its release never works the panel.
     if (event->button() == Qt::LeftButton) {
         // The window sees the release only when the window manager had not
         // yet taken the pointer: its move would start with no button held.
         if (move_ == Move::ByWindowManager && windowManagerMove_) windowManagerMove_->Cancel();
         if (move_ == Move::FollowingPointer) KeepPlaceWhenMoveEnds();
+        const bool tapped = move_ == Move::Pending;
         move_ = Move::None;
+        if (tapped && !ending_) RunHandler([&] { Do(controls_.Tapped()); });
         return;
     }
     // Only these two work the panel: side buttons (back, forward...) do nothing.

@@ -12,7 +12,7 @@ struct KeyBinding {
     Command What;
 };
 
-constexpr std::array<KeyBinding, 19> KeyTable{{
+constexpr std::array<KeyBinding, 20> KeyTable{{
     {Qt::Key_Return, Command::NextScene},
     {Qt::Key_Enter, Command::NextScene},  // keypad
     {Qt::Key_Backspace, Command::PreviousScene},
@@ -32,6 +32,7 @@ constexpr std::array<KeyBinding, 19> KeyTable{{
     {Qt::Key_Escape, Command::ClosePanel},
     {Qt::Key_A, Command::SetAlarm},       // either case
     {Qt::Key_P, Command::NextCharacter},  // either case
+    {Qt::Key_H, Command::ToggleChime},    // either case
 }};
 
 // X11 sends Ctrl+Break as the keysym Break, which Qt passes on as key 0.
@@ -43,10 +44,11 @@ struct LetterPlace {
     quint32 X11KeyCode;
     int QtKey;
 };
-constexpr std::array<LetterPlace, 3> LetterPlaces{{
+constexpr std::array<LetterPlace, 4> LetterPlaces{{
     {54, Qt::Key_C},
     {38, Qt::Key_A},
     {33, Qt::Key_P},
+    {43, Qt::Key_H},
 }};
 
 bool IsLatinLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }

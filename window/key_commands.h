@@ -24,6 +24,7 @@ enum class Command {
     ClosePanel,  // as Escape closes any popup
     SetAlarm,    // opens the alarm dialog
     NextCharacter,
+    ToggleChime,  // the chime at every full hour
 };
 
 // The command of a key, or None for a key the clock does not use.

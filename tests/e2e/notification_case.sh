@@ -17,7 +17,8 @@ start_session_bus() {
   dbus-monitor "interface='org.freedesktop.Notifications'" >"$NOTIFY_LOG" 2>&1 &
   NOTIFY_PIDS+=("$!")
   if [ "${1:-}" != no-service ]; then
-    : >"$E2E_TMP/dunstrc"
+    # A case may give dunst settings of its own.
+    printf '%s' "${DUNST_SETTINGS:-}" >"$E2E_TMP/dunstrc"
     dunst -config "$E2E_TMP/dunstrc" >"$E2E_TMP/dunst.log" 2>&1 &
     NOTIFY_PIDS+=("$!")
     for _ in $(seq 100); do dunstctl is-paused >/dev/null 2>&1 && break; sleep 0.1; done

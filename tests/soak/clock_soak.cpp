@@ -85,6 +85,7 @@ public:
     void PlayTicking() override {}
     void PlayAlarm() override { ++Alarms; }
     void StopSound() override {}
+    int PlayChime(int) override { return 0; }
 };
 
 // 2026-03-28 22:50:00 UTC: in central Europe 23:50, ten minutes before

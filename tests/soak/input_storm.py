@@ -41,7 +41,7 @@ WAKE_WINDOW_S = 1.0
 # the clock runs to the end of the storm.
 END_ZONE = (100, 0, 131, 25)
 KEYS = ["Return", "BackSpace", "space", "c", "F4", "F5", "plus", "minus", "KP_Add",
-        "KP_Subtract", "equal", "a", "Escape", "Tab"]
+        "KP_Subtract", "equal", "a", "h", "Escape", "Tab"]
 HELD_KEYS = ["Left", "Right", "Up", "Down", "Shift_L"]
 
 
@@ -114,7 +114,7 @@ def problems_with_settings(text, screen_w, screen_h):
                 wrong.append("key %s twice" % k)
             values[k] = v
     allowed = {"sound": {"0", "1"}, "anaMode": {"0", "1"}, "digMode": {"0", "1"},
-               "color": {str(c) for c in range(-1, 10)}, "zoom": {"1", "2", "3", "4"}}
+               "color": {str(c) for c in range(-1, 10)}, "zoom": {"1", "2", "3", "4"}, "chime": {"1"}}
     for key in ("sound", "color", "anaMode", "digMode", "x_", "y_"):
         if key not in values:
             wrong.append("no %s" % key)

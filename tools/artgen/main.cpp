@@ -34,7 +34,7 @@ Generate everything:
     (scenes and face frames then cleaned: outline steps cut, lone pixels gone,
     shade borders dithered, DIR/pixels/*.txt laid over), prints each scene's
     isolated pixels, and
-    writes X1..X16.bmp, A11..A74.bmp, Z.bmp, PBC0.wav and PBC1.wav into --out,
+    writes X1..X16.bmp, A11..A74.bmp, Z.bmp, PBC0.wav, PBC1.wav and CHIME.wav into --out,
     and the desktop icons (icons/icon-16.png .. icon-256.png, icons/icon.svg).
     A pose file that does not exist yet is skipped with a warning.
     --sheet   also draw the contact sheet (scenes, face frames 3x, panel 2x).
@@ -287,6 +287,7 @@ int RunGenerate(const Options& o) {
     if (wanted("sounds")) {
         files.emplace_back("PBC0.wav", EncodeWav(SynthTickTock(), true));
         files.emplace_back("PBC1.wav", EncodeWav(SynthAlarm(), false));
+        files.emplace_back("CHIME.wav", EncodeWav(SynthChime(), false));
     }
     if (wanted("icons")) {
         std::vector<IconFile> icons;

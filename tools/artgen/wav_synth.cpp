@@ -159,6 +159,33 @@ std::vector<std::uint8_t> SynthAlarm() {
     return samples;
 }
 
+std::vector<std::uint8_t> SynthChime() {
+    // A bell's partials (hum, prime, tierce, quint, nominal) over each stroke's
+    // note, struck softly and left to ring; the second note a fifth below.
+    const double partials[][2] = {{0.5, 0.35}, {1.0, 1.0},  {1.19, 0.30},
+                                  {1.5, 0.22}, {2.0, 0.45}, {2.61, 0.12}};
+    struct Stroke {
+        double Time, Note;
+    };
+    const Stroke strokes[] = {{0.0, 784.0}, {0.55, 523.25}};
+    constexpr double Length = 1.8;
+    const int n = static_cast<int>(std::lround(Length * Rate));
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+    for (const Stroke& stroke : strokes) {
+        for (int i = 0; i < n; ++i) {
+            const double t = i / Rate - stroke.Time;
+            if (t < 0) continue;
+            double v = 0;
+            for (const auto& [ratio, amp] : partials)
+                v += Ring({stroke.Note * ratio, amp, 0.55 / std::sqrt(ratio)}, t, 0.002);
+            x[static_cast<std::size_t>(i)] += v * Taper(i / Rate, Length, 0.3);
+        }
+    }
+    std::vector<std::uint8_t> samples(x.size(), 128);
+    Place(samples, x, 0, 90);
+    return samples;
+}
+
 std::vector<std::uint8_t> EncodeWav(const std::vector<std::uint8_t>& samples, bool withFact) {
     const auto n = static_cast<std::uint32_t>(samples.size());
     const bool pad = withFact && (n % 2);

@@ -1,4 +1,4 @@
-// The two built-in sounds, synthesised deterministically, and their WAV layout.
+// The built-in sounds, synthesised deterministically, and their WAV layout.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@ namespace artgen {
 std::vector<std::uint8_t> SynthTickTock();
 // PBC1: the panel click, looped as the alarm; spans 1..254.
 std::vector<std::uint8_t> SynthAlarm();
+// CHIME: the full hour's chime, two soft strokes of a small bell, falling a fifth.
+std::vector<std::uint8_t> SynthChime();
 
 // RIFF/WAVE PCM, mono 8-bit 22050 Hz. withFact adds a "fact" chunk (sample
 // count) and pads odd data to an even length; without it nothing is padded.
