@@ -352,5 +352,37 @@ TEST(SafeFileWrite, FilesPlantedAtTemporaryNamesAreNeverOpened) {
     }
 }
 
+// The user whose folder root saves in owns the process saving there, and may
+// stop it or leave it stuck on a folder of hers that never answers: root's
+// save gives up on it and ends it rather than waiting for ever.
+TEST(SafeFileWrite, RootGivesUpOnASaveTheUserHoldsUp) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root saves as another user";
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "stuck");
+        TempFolder base;
+        const fs::path home = base.Path() / "home";
+        fs::create_directory(home);
+        GiveToNobody(home);
+        int saver[2];
+        ASSERT_EQ(::pipe(saver), 0);
+        const std::string result = RunWithin(20, [&] {
+            WorkInFolder(FolderRequest{home.string(), false, ""}, [&](OpenedFolder&) {
+                const pid_t self = ::getpid();
+                [[maybe_unused]] ssize_t n = ::write(saver[1], &self, sizeof self);
+                if (stopped) ::raise(SIGSTOP);
+                for (;;) ::pause();
+            });
+        });
+        pid_t held = 0;
+        ASSERT_EQ(::read(saver[0], &held, sizeof held), static_cast<ssize_t>(sizeof held));
+        ::close(saver[0]);
+        ::close(saver[1]);
+        EXPECT_EQ(result, "refused");
+        // Ended and reaped with the save, not left behind holding root's descriptors.
+        EXPECT_NE(::kill(held, 0), 0);
+        if (result == "blocked") ::kill(held, SIGKILL);
+    }
+}
+
 }  // namespace
 }  // namespace tokivu
