@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,48 @@ TEST(SafeFileWrite, RootFollowsNoLinkOutOfAUsersFolder) {
         EXPECT_EQ(Lstat(outside / "f").st_mode, mode);
         EXPECT_EQ(Entries(outside), std::set<std::string>{"f"});
     }
+}
+
+// A user's link to a FIFO or a device of root's (a watchdog, a tape, a serial
+// line, where merely opening acts): root's read of the settings and root's
+// save do not open it, and do not replace it.
+TEST(SafeFileWrite, RootOpensNoSpecialFileOfRootsThroughAUsersLink) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root has a second user to attack it";
+    TempFolder base;
+    const fs::path outside = base.Path() / "outside";  // root's
+    fs::create_directory(outside);
+    ASSERT_EQ(::mkfifo((outside / "pipe").c_str(), 0666), 0);
+    const fs::path folder = base.Path() / "home";
+    fs::create_directory(folder);
+    GiveToNobody(folder);
+    fs::create_symlink(outside / "pipe", folder / "Tokivu.ini");
+    GiveToNobody(folder / "Tokivu.ini");
+    // What waits at the FIFO for a reader goes on once anyone opens it.
+    std::atomic<bool> opened = false;
+    std::atomic<pid_t> waiter = 0;
+    std::thread waiting([&] {
+        waiter = ::gettid();
+        const int fd = ::open((outside / "pipe").c_str(), O_WRONLY | O_CLOEXEC);
+        opened = true;
+        if (fd >= 0) ::close(fd);
+    });
+    // Once it sleeps in its open, an open for reading wakes it.
+    for (int i = 0; i < 500; ++i) {
+        const std::string task = "/proc/self/task/" + std::to_string(waiter.load());
+        if (waiter != 0 && ReadFile(task + "/wchan") != "0" &&
+            ReadFile(task + "/stat").find(") S ") != std::string::npos)
+            break;
+        ::usleep(10000);
+    }
+
+    EXPECT_TRUE(LoadSettings(folder.string()).SoundOn);
+    EXPECT_THROW(SaveSettings(folder.string(), SoundOff()), SettingsWriteError);
+    for (int i = 0; i < 50 && !opened; ++i) ::usleep(10000);
+    EXPECT_FALSE(opened) << "root opened its FIFO through the user's link";
+    const int release = ::open((outside / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    waiting.join();
+    ::close(release);
+    EXPECT_EQ(fs::symlink_status(outside / "pipe").type(), fs::file_type::fifo);
 }
 
 // The user's own links to the user's own files and folders keep working, for
