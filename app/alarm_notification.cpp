@@ -1,10 +1,12 @@
 #include "app/alarm_notification.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QFileInfo>
 #include <QPointer>
 
 #include "core/application_id.h"
@@ -27,13 +29,17 @@ constexpr int NeverExpires = 0;
 // launches one.
 constexpr char DisabledBus[] = "disabled:";
 
-// Whether the session names a bus: its address, or the user's bus socket.
-// Otherwise the bus library would launch one of its own for the clock.
+// Whether the session names a bus: its address, or the user's bus socket,
+// taken only as the bus library takes it: a socket of this user's (root with
+// a user's runtime folder has none). Otherwise the library would launch a bus
+// of its own for the clock.
 bool SessionHasABus() {
     const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!address.isEmpty()) return !address.startsWith(DisabledBus);
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat bus {};
+    return !runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &bus) == 0 && S_ISSOCK(bus.st_mode) &&
+           bus.st_uid == ::getuid();
 }
 
 QString Shown(const std::string& text, bool markup) {

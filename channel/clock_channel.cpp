@@ -38,17 +38,44 @@ bool IsPrivateFolder(int fd) {
            (info.st_mode & 077) == 0;
 }
 
-// The same for a path whose last part is no link.
-bool IsPrivateFolder(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool isPrivate = IsPrivateFolder(fd);
-    if (fd >= 0) ::close(fd);
-    return isPrivate;
-}
-
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
+}
+
+// The path, without links, of the folder open as fd and found at path, when
+// only root and this user can change where it leads: each folder on it is
+// theirs, and one that others may write in (but for this user's group) is
+// sticky. Empty otherwise. A link
+// of another user's on the way (in a HOME that is not this user's, say) may
+// lead the socket's path into their folder after it was checked.
+std::string SteadyPathOf(int fd, const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return {};
+    const std::string steady = resolved;
+    std::free(resolved);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) return {};
+    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t start = 1;;) {
+        struct stat info {};
+        const bool trusted =
+            folder >= 0 && ::fstat(folder, &info) == 0 && (info.st_uid == 0 || info.st_uid == ::getuid()) &&
+            ((info.st_mode & S_IWOTH) == 0 || (info.st_mode & S_ISVTX) != 0) &&
+            ((info.st_mode & S_IWGRP) == 0 || (info.st_mode & S_ISVTX) != 0 || info.st_gid == ::getgid());
+        if (!trusted || start > steady.size()) {
+            if (folder >= 0) ::close(folder);
+            const bool same = trusted && info.st_dev == opened.st_dev && info.st_ino == opened.st_ino;
+            return same ? steady : std::string();
+        }
+        std::size_t end = steady.find('/', start);
+        if (end == std::string::npos) end = steady.size();
+        const std::string name = steady.substr(start, end - start);
+        start = end + 1;
+        const int next = ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+    }
 }
 
 // The same for every spelling of the folder's path that the system resolves
@@ -104,8 +131,9 @@ std::string PrivateFolderInCache() {
     const int channelFolder = own ? OpenPrivateFolderIn(folder, "tokivu") : -1;
     ::close(folder);
     if (channelFolder < 0) return {};
+    const std::string steady = SteadyPathOf(channelFolder, cache + "/tokivu");
     ::close(channelFolder);
-    return cache + "/tokivu";
+    return steady;
 }
 
 // Where the channel's lock and socket go, without their endings: in
@@ -122,8 +150,10 @@ std::string ChannelBase(const std::string& settingsFolder, std::string& notice) 
     };
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && xdg[0] == '/') {
-        const std::string folder = WithoutTrailingSlashes(xdg);
-        if (IsPrivateFolder(folder) && fits(folder + "/" + name)) return folder + "/" + name;
+        const int fd = ::open(xdg, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string folder = IsPrivateFolder(fd) ? SteadyPathOf(fd, xdg) : std::string();
+        if (fd >= 0) ::close(fd);
+        if (!folder.empty() && fits(folder + "/" + name)) return folder + "/" + name;
     }
     const std::string inTmp = "tokivu-" + std::to_string(::getuid());
     const int tmp = ::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

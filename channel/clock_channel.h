@@ -13,7 +13,9 @@ namespace tokivu {
 // and answers on the local socket "<runtime>/tokivu-<id>.socket" (see
 // ChannelServer). <runtime> is $XDG_RUNTIME_DIR, or without a usable one
 // /tmp/tokivu-<uid>, made private to the user, or, when someone else has taken
-// that name, the user's private <cache folder>/tokivu; <id> is made from the
+// that name, the user's private <cache folder>/tokivu; each by its path
+// without links, and only where no other user can change where that leads
+// (root with another user's HOME finds no place there); <id> is made from the
 // settings folder, so a portable copy with settings of its own is a clock of
 // its own.
 // A clock killed with SIGKILL leaves both files behind: the system drops its

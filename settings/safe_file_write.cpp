@@ -53,9 +53,8 @@ Target FindTarget(const OpenedFolder& folder, const std::string& name) {
         struct stat leadsTo {};
         const bool exists = ::fstatat(next.Fd.Get(), last.c_str(), &leadsTo, AT_SYMLINK_NOFOLLOW) == 0;
         if (!exists && errno != ENOENT) FailWithErrno(errno);
-        // A folder, a FIFO or a device is refused below for what it is.
-        if ((!exists || S_ISREG(leadsTo.st_mode) || S_ISLNK(leadsTo.st_mode)) &&
-            !MayFollowLink(target.Folder.Info, info, exists ? leadsTo : next.Info))
+        // Whatever it leads to: merely opening a FIFO or a device (a watchdog, a tape) acts.
+        if (!MayFollowLink(target.Folder.Info, info, exists ? leadsTo : next.Info))
             throw FileWriteError(exists ? "it is a symbolic link to a file of another user's"
                                         : "it is a symbolic link into a folder of another user's");
         target.Folder = std::move(next);

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 namespace tokivu {
 
@@ -25,14 +29,32 @@ void WriteAll(int fd, const std::string& bytes) {
     }
 }
 
-std::string ReadAll(int fd) {
+// The child's report, read until it closes its end or the time is up (then
+// nullopt). The user the child has become may stop it, or leave it stuck on
+// a folder of hers that never answers; a signal (a stop signal, say) cuts the
+// wait to a second. No report is longer than a reason.
+std::optional<std::string> ReadReport(int fd) {
+    constexpr int ReportWaitMs = 3000;
+    constexpr int AfterSignalMs = 1000;
+    constexpr std::size_t ReportLimit = 4096;
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(ReportWaitMs);
     std::string bytes;
     char chunk[512];
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) {
+            deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(AfterSignalMs));
+            continue;
+        }
+        if (polled <= 0) continue;
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return bytes;
-        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.size() < ReportLimit) bytes.append(chunk, static_cast<std::size_t>(n));
     }
 }
 
@@ -79,12 +101,16 @@ void RunAsOwner(const struct stat& owner, const std::function<void()>& work) {
         WorkAsOwner(owner, work, report[1]);
     }
     ::close(report[1]);
-    const std::string message = ReadAll(report[0]);
+    const std::optional<std::string> reported = ReadReport(report[0]);
     ::close(report[0]);
+    // Stopped or stuck, it goes now, with the descriptors it shares with the clock.
+    if (!reported) ::kill(child, SIGKILL);
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
+    if (!reported) throw FileWriteError("the process saving as the folder's owner did not finish in time");
     // Told by what the child said, not by its status, which a handler reaping
     // every child might have taken.
+    const std::string& message = *reported;
     if (message == DoneReport) return;
     const std::size_t newline = message.find('\n');
     if (newline == std::string::npos)

@@ -18,8 +18,9 @@ struct FolderRequest {
 // walk and the work are done by a child process that has first become that
 // folder's owner (its uid and the folder's group, no other groups): whatever
 // root saves in a user's folder is the user's own, and nothing the user made
-// there leads root anywhere the user could not go. Throws FileWriteError,
-// the child's too.
+// there leads root anywhere the user could not go. The user may stop that
+// child or leave it stuck: one that has not reported in 3 s is ended and the
+// work has failed. Throws FileWriteError, the child's too.
 void WorkInFolder(const FolderRequest& folder, const std::function<void(OpenedFolder&)>& work);
 
 }  // namespace tokivu

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -126,6 +127,71 @@ TEST(ClockChannelPlace, APrivateRuntimeFolderThatFitsElseOwnFolderInTmp) {
         ::unsetenv("XDG_RUNTIME_DIR");
     else
         ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+// Root (or anyone) started with another user's HOME or runtime folder: a link
+// of that user's on the way to the channel's folder may lead it today to a
+// private folder of the clock's user and tomorrow into the other user's, where
+// the clock would bind, chmod and unlink by path and a start would send to
+// whoever listens. The channel's place has no link of another user's on the way.
+TEST(ClockChannelPlace, NoLinkOfAnotherUsersLeadsToTheChannel) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    constexpr uid_t Clock = 64999;  // the clock's user
+    constexpr uid_t Other = 64998;  // whose HOME it runs with
+    const std::string squat = "/tmp/tokivu-" + std::to_string(Clock);
+    if (std::filesystem::exists(std::filesystem::symlink_status(squat)))
+        GTEST_SKIP() << squat << " is in use";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    ::chmod(root.c_str(), 0755);
+    const std::string home = root + "/home", own = root + "/own";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(own);
+    ::chmod(own.c_str(), 0700);
+    ASSERT_EQ(::chown(own.c_str(), Clock, Clock), 0);
+    ASSERT_EQ(::chown(home.c_str(), Other, Other), 0);
+    // The other user's links to the clock's user's own private folder.
+    std::filesystem::create_directory_symlink(own, home + "/.cache");
+    std::filesystem::create_directory_symlink("/", home + "/rt");
+    ::lchown((home + "/.cache").c_str(), Other, Other);
+    ::lchown((home + "/rt").c_str(), Other, Other);
+    ASSERT_EQ(::mkdir(squat.c_str(), 0777), 0);  // the folder in /tmp taken
+    ::chmod(squat.c_str(), 0777);
+    const struct {
+        const char* What;
+        const char* Runtime;
+    } cases[] = {
+        {"the runtime folder through the link", "/rt"},  // + own's path
+        {"the cache folder through the link", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        int found[2];
+        ASSERT_EQ(::pipe(found), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("HOME", home.c_str(), 1);
+            ::unsetenv("XDG_CACHE_HOME");
+            if (c.Runtime)
+                ::setenv("XDG_RUNTIME_DIR", (home + c.Runtime + own).c_str(), 1);
+            else
+                ::unsetenv("XDG_RUNTIME_DIR");
+            if (::setgid(Clock) != 0 || ::setuid(Clock) != 0) ::_exit(1);
+            const std::string socket = ClockChannel(root + "/settings/").SocketPath();
+            [[maybe_unused]] ssize_t n = ::write(found[1], socket.data(), socket.size());
+            ::_exit(0);
+        }
+        ::close(found[1]);
+        char bytes[256];
+        const ssize_t n = ::read(found[0], bytes, sizeof bytes);
+        ::close(found[0]);
+        ::waitpid(child, nullptr, 0);
+        const std::string socket(bytes, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        EXPECT_TRUE(socket.starts_with(own + "/")) << socket;
+        std::filesystem::remove_all(own + "/tokivu");
+    }
+    ::rmdir(squat.c_str());
 }
 
 // A connected socket of this process's own, as a sender that says nothing makes.

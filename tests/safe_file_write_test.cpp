@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,48 @@ TEST(SafeFileWrite, RootFollowsNoLinkOutOfAUsersFolder) {
     }
 }
 
+// A user's link to a FIFO or a device of root's (a watchdog, a tape, a serial
+// line, where merely opening acts): root's read of the settings and root's
+// save do not open it, and do not replace it.
+TEST(SafeFileWrite, RootOpensNoSpecialFileOfRootsThroughAUsersLink) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root has a second user to attack it";
+    TempFolder base;
+    const fs::path outside = base.Path() / "outside";  // root's
+    fs::create_directory(outside);
+    ASSERT_EQ(::mkfifo((outside / "pipe").c_str(), 0666), 0);
+    const fs::path folder = base.Path() / "home";
+    fs::create_directory(folder);
+    GiveToNobody(folder);
+    fs::create_symlink(outside / "pipe", folder / "Tokivu.ini");
+    GiveToNobody(folder / "Tokivu.ini");
+    // What waits at the FIFO for a reader goes on once anyone opens it.
+    std::atomic<bool> opened = false;
+    std::atomic<pid_t> waiter = 0;
+    std::thread waiting([&] {
+        waiter = ::gettid();
+        const int fd = ::open((outside / "pipe").c_str(), O_WRONLY | O_CLOEXEC);
+        opened = true;
+        if (fd >= 0) ::close(fd);
+    });
+    // Once it sleeps in its open, an open for reading wakes it.
+    for (int i = 0; i < 500; ++i) {
+        const std::string task = "/proc/self/task/" + std::to_string(waiter.load());
+        if (waiter != 0 && ReadFile(task + "/wchan") != "0" &&
+            ReadFile(task + "/stat").find(") S ") != std::string::npos)
+            break;
+        ::usleep(10000);
+    }
+
+    EXPECT_TRUE(LoadSettings(folder.string()).SoundOn);
+    EXPECT_THROW(SaveSettings(folder.string(), SoundOff()), SettingsWriteError);
+    for (int i = 0; i < 50 && !opened; ++i) ::usleep(10000);
+    EXPECT_FALSE(opened) << "root opened its FIFO through the user's link";
+    const int release = ::open((outside / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    waiting.join();
+    ::close(release);
+    EXPECT_EQ(fs::symlink_status(outside / "pipe").type(), fs::file_type::fifo);
+}
+
 // The user's own links to the user's own files and folders keep working, for
 // the user and for root saving in the user's folder.
 TEST(SafeFileWrite, AUsersOwnLinksToTheirOwnFilesAreFollowed) {
@@ -349,6 +393,38 @@ TEST(SafeFileWrite, FilesPlantedAtTemporaryNamesAreNeverOpened) {
         EXPECT_EQ(ReadFile(outside / "f"), "kept\n");
         EXPECT_EQ(Lstat(outside / "f").st_uid, ::geteuid());
         EXPECT_EQ(fs::hard_link_count(outside / "f"), fifo ? 1u : 3u);
+    }
+}
+
+// The user whose folder root saves in owns the process saving there, and may
+// stop it or leave it stuck on a folder of hers that never answers: root's
+// save gives up on it and ends it rather than waiting for ever.
+TEST(SafeFileWrite, RootGivesUpOnASaveTheUserHoldsUp) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root saves as another user";
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "stuck");
+        TempFolder base;
+        const fs::path home = base.Path() / "home";
+        fs::create_directory(home);
+        GiveToNobody(home);
+        int saver[2];
+        ASSERT_EQ(::pipe(saver), 0);
+        const std::string result = RunWithin(20, [&] {
+            WorkInFolder(FolderRequest{home.string(), false, ""}, [&](OpenedFolder&) {
+                const pid_t self = ::getpid();
+                [[maybe_unused]] ssize_t n = ::write(saver[1], &self, sizeof self);
+                if (stopped) ::raise(SIGSTOP);
+                for (;;) ::pause();
+            });
+        });
+        pid_t held = 0;
+        ASSERT_EQ(::read(saver[0], &held, sizeof held), static_cast<ssize_t>(sizeof held));
+        ::close(saver[0]);
+        ::close(saver[1]);
+        EXPECT_EQ(result, "refused");
+        // Ended and reaped with the save, not left behind holding root's descriptors.
+        EXPECT_NE(::kill(held, 0), 0);
+        if (result == "blocked") ::kill(held, SIGKILL);
     }
 }
 

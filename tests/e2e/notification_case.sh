@@ -135,29 +135,41 @@ case_73_without_a_notification_service_the_alarm_rings_and_nothing_is_said() {
 
 # A session that names no bus: the clock launches none (the bus library would,
 # at the first window, with a dbus-daemon that outlives the clock and a ~/.dbus
-# in its HOME), neither at start nor when the alarm rings. On a bare display
-# of its own; whatever carries the mark put in the clock's environment after
-# it ended was left behind by it.
+# in its HOME), neither at start nor when the alarm rings. Nor does root with
+# a user's runtime folder (sudo -E), whose bus the library will not use for
+# root. On a bare display of its own; whatever carries the mark put in the
+# clock's environment after it ended was left behind by it.
 case_77_a_clock_without_a_bus_launches_none() {
-  local home="$E2E_TMP/no-bus-home" mark="tokivu-bus-probe-$$-$RANDOM" left pid
-  mkdir -p "$home"
-  local as_run=(env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" TOKIVU_BUS_PROBE="$mark")
-  start_own_xvfb || return 1
-  CLOCK_DIR="$E2E_TMP/no-bus"
-  mkdir -p "$CLOCK_DIR"
-  cp "$TOKIVU" "$CLOCK_DIR/tokivu"
-  printf '%s' "$QUIET_SETTINGS" >"$CLOCK_DIR/Tokivu.ini"
-  run_clock "${as_run[@]}" || { stop_own_display; return 1; }
-  "${as_run[@]}" "$CLOCK_DIR/tokivu" --countdown 0:01
-  sleep 3
-  "${as_run[@]}" "$CLOCK_DIR/tokivu" --stop-alarm
-  stop_clock
-  stop_own_display
-  left=$(grep -lsxzF "TOKIVU_BUS_PROBE=$mark" /proc/[0-9]*/environ | cut -d/ -f3 || true)
-  if [ -n "$left" ]; then
-    fail "the clock without a bus left behind: $(ps -o pid=,args= -p "$(echo $left | tr " " ,)")" || true
-    for pid in $left; do kill "$pid" 2>/dev/null || true; done
-    return 1
-  fi
-  [ ! -e "$home/.dbus" ] || fail "the clock without a bus made $home/.dbus"
+  local setup home mark left pid runtime="$E2E_TMP/others-runtime"
+  for setup in none others; do
+    if [ $setup = others ] && [ "$(id -u)" -ne 0 ]; then note "$setup: needs root to act as a second user: skipped"; continue; fi
+    home="$E2E_TMP/no-bus-home-$setup" mark="tokivu-bus-probe-$$-$RANDOM"
+    mkdir -p "$home"
+    local as_run=(env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" TOKIVU_BUS_PROBE="$mark")
+    if [ $setup = others ]; then
+      mkdir -p "$runtime"
+      python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$runtime/bus"
+      chown -R 65534:65534 "$runtime" "$home"
+      chmod 700 "$runtime"
+      as_run+=(XDG_RUNTIME_DIR="$runtime")
+    fi
+    start_own_xvfb || return 1
+    CLOCK_DIR="$E2E_TMP/no-bus-$setup"
+    mkdir -p "$CLOCK_DIR"
+    cp "$TOKIVU" "$CLOCK_DIR/tokivu"
+    printf '%s' "$QUIET_SETTINGS" >"$CLOCK_DIR/Tokivu.ini"
+    run_clock "${as_run[@]}" || { stop_own_display; return 1; }
+    "${as_run[@]}" "$CLOCK_DIR/tokivu" --countdown 0:01
+    sleep 3
+    "${as_run[@]}" "$CLOCK_DIR/tokivu" --stop-alarm
+    stop_clock
+    stop_own_display
+    left=$(grep -lsxzF "TOKIVU_BUS_PROBE=$mark" /proc/[0-9]*/environ | cut -d/ -f3 || true)
+    if [ -n "$left" ]; then
+      fail "$setup: the clock without a bus left behind: $(ps -o pid=,args= -p "$(echo $left | tr " " ,)")" || true
+      for pid in $left; do kill "$pid" 2>/dev/null || true; done
+      return 1
+    fi
+    [ ! -e "$home/.dbus" ] || fail "$setup: the clock without a bus made $home/.dbus"
+  done
 }
