@@ -1,9 +1,11 @@
 #include <malloc.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QSessionManager>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/after_first_frame.h"
 #include "app/alarm_commands.h"
 #include "app/alarm_notification.h"
 #include "app/command_line.h"
@@ -15,6 +17,7 @@
 #include "channel/channel_commands.h"
 #include "channel/channel_server.h"
 #include "core/application_id.h"
+#include "media/deferred_sound_backend.h"
 #include "media/pulse_sound_backend.h"
 #include "window/clock_window.h"
 #include "window/error_box.h"
@@ -61,9 +64,9 @@ int main(int argc, char* argv[]) {
 
     // Only the end-to-end tests set one: the same frames on every run.
     const std::unique_ptr<tokivu::ScriptedRun> scripted = tokivu::ScriptedRun::FromEnvironment();
-    // The sound device is shared by the window's sounds and the alarm's notification.
-    tokivu::PulseSoundBackend sound(
-        tokivu::PulseSoundBackend::Identity{tokivu::ApplicationTitle, tokivu::ApplicationId});
+    // The sound device is shared by the window's sounds and the alarm's
+    // notification; the sound server is reached once the first frame shows.
+    tokivu::DeferredSoundBackend sound;
     tokivu::WindowSeams seams = scripted ? scripted->Seams() : tokivu::WindowSeams{};
     seams.Sound = &sound;
     tokivu::ClockWindow window(seams);
@@ -89,7 +92,6 @@ int main(int argc, char* argv[]) {
         startWith.reset();
     }
     tokivu::RunHandler([&] { window.Start(); });
-    tokivu::SetWindowIcon(window);
     tokivu::ChannelCommands commands;
     tokivu::RegisterRaise(commands, window);
     tokivu::RegisterPackCommand(commands, character);
@@ -105,6 +107,19 @@ int main(int argc, char* argv[]) {
                        reply.Result == tokivu::ChannelReply::Status::Done ? stdout : stderr);
     }
     tokivu::ChannelServer channelServer(channel->SocketPath(), commands);
+
+    // The toolkit's accessibility bridge reaches the session bus when the
+    // event loop starts: it is given the application once the first frame is
+    // on the screen, with the sound server and the icon.
+    static QObject* accessibilityRoot = nullptr;
+    QAccessible::installRootObjectHandler([](QObject* root) { accessibilityRoot = root; });
+    tokivu::AfterFirstFrame(window, [&] {
+        sound.Attach(std::make_unique<tokivu::PulseSoundBackend>(
+            tokivu::PulseSoundBackend::Identity{tokivu::ApplicationTitle, tokivu::ApplicationId}));
+        tokivu::SetWindowIcon(window);
+        QAccessible::installRootObjectHandler(nullptr);
+        if (accessibilityRoot) QAccessible::setRootObject(accessibilityRoot);
+    });
     int status = QApplication::exec();
     // A start from now on waits for this process to end, then becomes the clock.
     channelServer.Close();
