@@ -1,6 +1,6 @@
 // tokivu-glyphs: writes media/readout_glyphs_table.cpp, the read-outs'
 // characters drawn with the installed font at the heights the clock uses.
-//   build/tokivu-glyphs > media/readout_glyphs_table.cpp
+//   build/tokivu-glyphs > media/readout_glyphs_table.cpp && clang-format -i media/readout_glyphs_table.cpp
 #include <QGuiApplication>
 #include <cstdio>
 
