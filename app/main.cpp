@@ -108,9 +108,10 @@ int main(int argc, char* argv[]) {
     }
     tokivu::ChannelServer channelServer(channel->SocketPath(), commands);
 
-    // The toolkit's accessibility bridge reaches the session bus when the
-    // event loop starts: it is given the application once the first frame is
-    // on the screen, with the sound server and the icon.
+    // Handing the application to the toolkit's accessibility bridge, which
+    // the event loop would do as it starts, registers it on the session bus:
+    // done once the first frame is on the screen, with the sound server and
+    // the icon.
     static QObject* accessibilityRoot = nullptr;
     QAccessible::installRootObjectHandler([](QObject* root) { accessibilityRoot = root; });
     tokivu::AfterFirstFrame(window, [&] {
