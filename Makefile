@@ -1,7 +1,7 @@
 # make run   - set up, build and start the clock
 # make test  - set up, build and run every test (what CI runs)
 # make art   - rebuild the pictures, sounds and contact sheet from art/
-# make bench - frame benchmark, the running window's CPU and memory, and what sound costs
+# make bench - frame benchmark, the start beside a bare Qt window, the running window's CPU and memory, and what sound costs
 # make package - the Debian package build/tokivu_<version>_<arch>.deb
 # make soak    - a million ticks of the core under sanitizers, then 10 minutes of random input to the window
 
@@ -37,6 +37,7 @@ art: setup
 bench: build
 	@$(BUILD)/bench/tokivu-bench
 	@$(BUILD)/bench/tokivu-settings-bench
+	@bash bench/start_time.sh $(BUILD)/tokivu $(BUILD)/bench
 	@bash bench/window_usage.sh $(BUILD)/tokivu 20
 	@bash bench/window_usage.sh $(BUILD)/tokivu 20 color=3
 	@bash bench/window_usage.sh $(BUILD)/tokivu 20 zoom=2

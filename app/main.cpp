@@ -1,10 +1,13 @@
 #include <malloc.h>
 #include <sys/resource.h>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QSessionManager>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/after_first_frame.h"
 #include "app/alarm_commands.h"
 #include "app/alarm_notification.h"
 #include "app/command_line.h"
@@ -16,6 +19,7 @@
 #include "channel/channel_commands.h"
 #include "channel/channel_server.h"
 #include "core/application_id.h"
+#include "media/deferred_sound_backend.h"
 #include "media/pulse_sound_backend.h"
 #include "window/clock_window.h"
 #include "window/error_box.h"
@@ -68,9 +72,9 @@ int main(int argc, char* argv[]) {
 
     // Only the end-to-end tests set one: the same frames on every run.
     const std::unique_ptr<tokivu::ScriptedRun> scripted = tokivu::ScriptedRun::FromEnvironment();
-    // The sound device is shared by the window's sounds and the alarm's notification.
-    tokivu::PulseSoundBackend sound(
-        tokivu::PulseSoundBackend::Identity{tokivu::ApplicationTitle, tokivu::ApplicationId});
+    // The sound device is shared by the window's sounds and the alarm's
+    // notification; the sound server is reached once the first frame shows.
+    tokivu::DeferredSoundBackend sound;
     tokivu::WindowSeams seams = scripted ? scripted->Seams() : tokivu::WindowSeams{};
     seams.Sound = &sound;
     tokivu::ClockWindow window(seams);
@@ -99,7 +103,6 @@ int main(int argc, char* argv[]) {
         startWith.reset();
     }
     tokivu::RunHandler([&] { window.Start(); });
-    tokivu::SetWindowIcon(window);
     tokivu::ChannelCommands commands;
     tokivu::RegisterRaise(commands, window);
     tokivu::RegisterPackCommand(commands, character);
@@ -115,6 +118,20 @@ int main(int argc, char* argv[]) {
                        reply.Result == tokivu::ChannelReply::Status::Done ? stdout : stderr);
     }
     tokivu::ChannelServer channelServer(channel->SocketPath(), commands);
+
+    // Handing the application to the toolkit's accessibility bridge, which
+    // the event loop would do as it starts, registers it on the session bus:
+    // done once the first frame is on the screen, with the sound server and
+    // the icon.
+    static QObject* accessibilityRoot = nullptr;
+    QAccessible::installRootObjectHandler([](QObject* root) { accessibilityRoot = root; });
+    tokivu::AfterFirstFrame(window, [&] {
+        sound.Attach(std::make_unique<tokivu::PulseSoundBackend>(
+            tokivu::PulseSoundBackend::Identity{tokivu::ApplicationTitle, tokivu::ApplicationId}));
+        tokivu::SetWindowIcon(window);
+        QAccessible::installRootObjectHandler(nullptr);
+        if (accessibilityRoot) QAccessible::setRootObject(accessibilityRoot);
+    });
     // One that came while a box from the start waited: the event loop would
     // never be told to end.
     int status = stoppedBySignal ? 0 : QApplication::exec();

@@ -13,20 +13,8 @@ seconds=${2:-20}
 tick_wave=$(realpath "$(dirname "$0")/../resources/PBC0.wav")
 source "$(dirname "$0")/../tools/private_display.sh"
 source "$(dirname "$0")/../tools/clock_window.sh"
-at_exit="pulseaudio --kill 2>/dev/null || true; sleep 0.3"
 start_private_display 200 249
-
-export PULSE_RUNTIME_PATH="$tmp/pulse" XDG_RUNTIME_DIR="$tmp/xdg"
-unset PULSE_SERVER
-mkdir -p "$PULSE_RUNTIME_PATH" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-start_pulse() {
-  pulseaudio -D --system=false --exit-idle-time=-1 -n \
-    --load="module-null-sink sink_name=bench_sink" --load=module-native-protocol-unix >/dev/null 2>&1
-  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-  pactl set-default-sink bench_sink
-}
-server_pid() { cat "$PULSE_RUNTIME_PATH/pid"; }
+source "$(dirname "$0")/private_sound_server.sh"
 
 # CPU time of process $1 in clock ticks, all its threads.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -5,10 +5,10 @@
 #
 #   fuzz/run.sh [seconds] [target...]
 #
-# seconds (default 60) is per target; the targets are wave_file, ini and pack
-# (default all three). FUZZ_BUILD_DIR overrides the build folder (build-fuzz in the
-# repository root); each target's corpus grows in <build>/corpus/<target> and
-# is reused by the next run.
+# seconds (default 60) is per target; the targets are wave_file, ini, pack and
+# four_bit_bmp (default all four). FUZZ_BUILD_DIR overrides the build folder
+# (build-fuzz in the repository root); each target's corpus grows in
+# <build>/corpus/<target> and is reused by the next run.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -16,14 +16,14 @@ root=$(dirname "$here")
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(wave_file ini pack)
+[ ${#targets[@]} -gt 0 ] || targets=(wave_file ini pack four_bit_bmp)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 cxx=${CXX_FUZZ:-$(command -v clang++-14 || command -v clang++)}
 
 for target in "${targets[@]}"; do
   case $target in
-    wave_file | ini | pack) ;;
-    *) echo "fuzz/run.sh: unknown target '$target' (wave_file, ini, pack)" >&2; exit 2 ;;
+    wave_file | ini | pack | four_bit_bmp) ;;
+    *) echo "fuzz/run.sh: unknown target '$target' (wave_file, ini, pack, four_bit_bmp)" >&2; exit 2 ;;
   esac
 done
 
@@ -95,6 +95,26 @@ picture_seeds() {
   cp "$here"/seeds/pack/* "$dir/"
 }
 
+# The built-in pictures, a scene, a face frame and the panel among them, and
+# small pictures of odd and even widths with the optional fields in both forms.
+four_bit_bmp_seeds() {
+  local dir=$1 f
+  # four_bit_bmp_seed NAME WIDTH HEIGHT IMAGE_SIZE_STATED RESOLUTION COLOURS_USED
+  four_bit_bmp_seed() {
+    local row=$((($2 * 4 + 31) / 32 * 4)) pixels palette="" i
+    pixels=$((row * $3))
+    for i in $(seq 0 15); do palette+="\\x$(printf %02x $((i * 16)))\\x$(printf %02x $((255 - i)))\\x$(printf %02x $((i * 17)))\\x00"; done
+    printf "BM$(le32 $((118 + pixels)))$(le32 0)$(le32 118)$(le32 40)$(le32 "$2")$(le32 "$3")$(le16 1)$(le16 4)$(le32 0)$(le32 $(($4 ? pixels : 0)))$(le32 "$5")$(le32 "$5")$(le32 "$6")$(le32 0)$palette" >"$dir/$1"
+    head -c "$pixels" /dev/zero | tr '\0' '\047' >>"$dir/$1"
+  }
+  four_bit_bmp_seed odd_3x2 3 2 1 3000 16
+  four_bit_bmp_seed even_8x3_zero_fields 8 3 0 0 0
+  four_bit_bmp_seed one_pixel 1 1 1 3000 0
+  for f in X1 A11 A24 A71 Z; do
+    [[ -f $root/resources/$f.bmp ]] && cp "$root/resources/$f.bmp" "$dir/"
+  done
+}
+
 # The INI target saves each input three times; on tmpfs the fsyncs cost nothing.
 if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
   export TMPDIR=/dev/shm
@@ -115,6 +135,12 @@ for target in "${targets[@]}"; do
       rm -rf "$seeds" && mkdir -p "$seeds"
       picture_seeds "$seeds"
       options=(-max_len=16384 -rss_limit_mb=1024 -dict="$here/pack.dict")
+      ;;
+    four_bit_bmp)
+      seeds=$build/seeds/four_bit_bmp
+      rm -rf "$seeds" && mkdir -p "$seeds"
+      four_bit_bmp_seeds "$seeds"
+      options=(-max_len=160000 -rss_limit_mb=1024)
       ;;
     ini)
       seeds=$here/seeds/ini

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "media/readout_glyphs.h"
+
 namespace tokivu {
 
 void BufferCanvas::SetColor(uint32_t color) {
@@ -101,7 +103,7 @@ QFont BufferCanvas::FontForCellHeight(int height) {
     return font;
 }
 
-BufferCanvas::GlyphSet BufferCanvas::MakeGlyphSet(int height) {
+BufferCanvas::GlyphSet BufferCanvas::RenderGlyphSet(int height) {
     const QFont font = FontForCellHeight(height);
     const QFontMetrics metrics(font);
     GlyphSet set;
@@ -137,9 +139,30 @@ BufferCanvas::GlyphSet BufferCanvas::MakeGlyphSet(int height) {
     return set;
 }
 
+std::optional<BufferCanvas::GlyphSet> BufferCanvas::BuiltInGlyphSet(int height) {
+    for (const ReadoutGlyphHeight& built : ReadoutGlyphHeights()) {
+        if (built.Height != height) continue;
+        GlyphSet set;
+        set.Height = height;
+        set.Overhang = built.Overhang;
+        for (const ReadoutGlyph& glyph : built.Glyphs) {
+            Glyph& g = set.Glyphs[static_cast<unsigned char>(glyph.Char)];
+            g.Advance = glyph.Advance;
+            g.Width = glyph.Width;
+            for (const ReadoutGlyphRun& run : built.Runs.subspan(glyph.FirstRun, glyph.RunCount))
+                g.Runs.push_back({run.X, run.Y, run.Length});
+        }
+        return set;
+    }
+    return std::nullopt;
+}
+
 void BufferCanvas::SetFontHeight(int height) {
     auto it = glyphSets_.find(height);
-    if (it == glyphSets_.end()) it = glyphSets_.emplace(height, MakeGlyphSet(height)).first;
+    if (it == glyphSets_.end()) {
+        std::optional<GlyphSet> set = BuiltInGlyphSet(height);
+        it = glyphSets_.emplace(height, set ? std::move(*set) : RenderGlyphSet(height)).first;
+    }
     glyphs_ = &it->second;
 }
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <array>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/canvas.h"
@@ -33,7 +34,6 @@ public:
     // The bold italic font whose whole cell (ascent + descent) is `height` pixels.
     static QFont FontForCellHeight(int height);
 
-private:
     // One character of the font as a 1-bit mask over its cell, with room on
     // both sides for the slant.
     struct Glyph {
@@ -50,7 +50,14 @@ private:
         int Overhang = 0;  // mask columns left of the pen position
         std::array<Glyph, 128> Glyphs;
     };
-    static GlyphSet MakeGlyphSet(int height);
+    // The read-outs' characters drawn with the font at that height.
+    static GlyphSet RenderGlyphSet(int height);
+    // The same as built into the program for the heights the clock draws,
+    // so that no font need be looked for before the first frame (see
+    // media/readout_glyphs.h); empty for any other height.
+    static std::optional<GlyphSet> BuiltInGlyphSet(int height);
+
+private:
     // The buffer's pixels and the colour, for one drawing call.
     struct Pen {
         QRgb* Pixels;

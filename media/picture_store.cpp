@@ -2,12 +2,13 @@
 
 #include <malloc.h>
 
-#include <QFile>
+#include <QResource>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "core/clock_constants.h"
+#include "formats/four_bit_bmp.h"
 #include "media/pack_picture.h"
 #include "media/resource_error.h"
 #include "packs/pack_pictures.h"
@@ -130,10 +131,18 @@ void PictureStore::DecodePicture(std::string_view name, PictureSlot slot) {
         return;
     }
     const QString qname = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-    QFile resource(QStringLiteral(":/BMP/") + qname);
-    if (!resource.open(QIODevice::ReadOnly)) throw ResourceError(std::string(name));
-    QImage picture = QImage::fromData(resource.readAll(), "BMP");
-    if (picture.isNull()) throw ResourceError(std::string(name));
+    // Read in place by the reader of their one format: no image plugins to look for.
+    const QByteArray bytes = QResource(QStringLiteral(":/BMP/") + qname).uncompressedData();
+    const auto read = ReadFourBitBmp(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+    const FourBitBmp* bmp = std::get_if<FourBitBmp>(&read);
+    if (!bmp) throw ResourceError(std::string(name));
+    QImage picture(bmp->Width, bmp->Height, QImage::Format_Indexed8);
+    QList<QRgb> colors(bmp->Colors.size());
+    for (size_t i = 0; i < bmp->Colors.size(); ++i)
+        colors[static_cast<qsizetype>(i)] = qRgb(0, 0, 0) | bmp->Colors[i];
+    picture.setColorTable(colors);
+    for (int32_t y = 0; y < bmp->Height; ++y) bmp->UnpackRow(y, picture.scanLine(y));
     Keep(std::move(picture), slot);
 }
 

@@ -78,7 +78,7 @@ ClockWindow::ClockWindow(WindowSeams seams)
     tickTimer_.setInterval(TickMs);
     tickTimer_.setTimerType(Qt::PreciseTimer);
     connect(&tickTimer_, &QTimer::timeout, this, [this] { RunHandler([this] { Tick(); }); });
-    tickTimer_.start();
+    tickTimer_.start();  // Start() brings the first tick forward
 
     moveEndTimer_.setSingleShot(true);
     moveEndTimer_.setInterval(MoveEndCheckMs);
@@ -137,6 +137,13 @@ void ClockWindow::Start() {
     static const bool savesAtExit = std::atexit(SavePlaceAtExit) == 0;
     if (savesAtExit) windowToSaveAtExit = this;
     // The window stays hidden: the first tick shows it after drawing a frame.
+    // That tick comes as soon as the event loop runs, not a whole tick after
+    // the window was made, and the ticks follow on from it.
+    QTimer::singleShot(0, this, [this] {
+        if (!tickTimer_.isActive()) return;  // stopped meanwhile
+        tickTimer_.start();
+        RunHandler([this] { Tick(); });
+    });
 }
 
 void ClockWindow::Stop() {
