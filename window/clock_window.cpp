@@ -28,6 +28,7 @@
 #include "window/zoom_geometry.h"
 #include "x11/place_on_screen.h"
 #include "x11/pointer_buttons.h"
+#include "x11/workspace_hints.h"
 
 namespace tokivu {
 
@@ -85,8 +86,8 @@ ClockWindow::ClockWindow(WindowSeams seams)
     tickTimer_.start();
 
     moveEndTimer_.setSingleShot(true);
-    moveEndTimer_.setInterval(MoveEndCheckMs);
-    connect(&moveEndTimer_, &QTimer::timeout, this, [this] { KeepPlaceWhenMoveEnds(); });
+    moveEndTimer_.setInterval(MoveSettleMs);
+    connect(&moveEndTimer_, &QTimer::timeout, this, [this] { KeepMovedPlace(); });
 
     for (QTimer* pause : {&clickPause_, &endAfterClick_}) {
         pause->setSingleShot(true);
@@ -124,6 +125,7 @@ void ClockWindow::Start() {
     character_.SetChosen([this](const std::string&) { KeepSettings(); });
     parts_.Create();
     winId();  // the native window exists, shaped, before it is first shown
+    HintWorkspacesAndTaskbar(*this, onEveryWorkspace_);
     pixelWriter_ = X11PixelWriter::ForWindow(*this);
     windowManagerMove_ = WindowManagerMove::ForWindow(*this);
     // The window's pixels come from the writer alone: the toolkit keeps no
@@ -138,7 +140,9 @@ void ClockWindow::Start() {
 }
 
 void ClockWindow::Stop() {
-    if (!ending_ && isVisible()) placeAtEnd_ = PlaceOnScreen(*this);
+    // Now: the toolkit may destroy the native window on its way out, and the
+    // display cannot be asked then.
+    if (!ending_ && isVisible()) SettleUnkeptMove();
     ending_ = true;
     tickTimer_.stop();
     moveEndTimer_.stop();
@@ -150,12 +154,10 @@ void ClockWindow::SaveAndStop() {
     clickPause_.stop();
     windowToSaveAtExit = nullptr;
     // Asked while the window is shown: once hidden, its place is the window manager's guess.
-    const std::optional<QPoint> place = placeAtEnd_ ? placeAtEnd_ : PlaceOnScreen(*this);
+    if (isVisible()) SettleUnkeptMove();
     // A box about a failed save must not sit under a frozen, always-on-top clock.
     hide();
-    StoredSettings now = SettingsNow();
-    now.Left = place ? std::optional(place->x()) : std::nullopt;
-    now.Top = place ? std::optional(place->y()) : std::nullopt;
+    const StoredSettings now = SettingsNow();
     // The sound stops and the pictures go even when the save fails.
     std::exception_ptr failure;
     try {
@@ -190,7 +192,7 @@ void ClockWindow::KeepSettingsAtExit() {
     if (!settings_) return;
     // A move whose end was not seen yet (the button's release, the display
     // gone) still counts: the display cannot be asked, the toolkit's place can.
-    if (pos() != settledPos_) SettlePlace();
+    SettleUnkeptMove();
     settings_->Keep(SettingsNow());  // nothing can be shown on the way out
 }
 
@@ -201,12 +203,14 @@ void ClockWindow::LoadSettings() {
         monitors.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
     }
     const StoredSettings s = settings_->Load();
-    // The file's place stays the one kept until the window is moved.
-    keptLeft_ = s.Left;
-    keptTop_ = s.Top;
     const StoredSettings defaults;
     const Point place =
         KeepReachable({s.Left.value_or(*defaults.Left), s.Top.value_or(*defaults.Top)}, monitors, ClockWidth);
+    // The place stays the one kept until the user moves the window.
+    keptLeft_ = place.X;
+    keptTop_ = place.Y;
+    askedPlace_ = {place.X, place.Y};
+    onEveryWorkspace_ = s.AllDesktops.value_or(1) != 0;
     cues_.SetSoundOn(s.SoundOn);
     ApplyToClock(s, parts_.Core);
     move(place.X, place.Y);
@@ -220,24 +224,35 @@ void ClockWindow::LoadSettings() {
         zoom_ = on ? AutomaticZoom(DensityOf(*on)) : MinZoom;
     }
     ApplyZoomedSize();
-    settledPos_ = pos();
 }
 
-void ClockWindow::KeepPlaceWhenMoveEnds() {
-    if (ending_ || pos() == settledPos_) return;
-    if (PointerButtonHeld(*this).value_or(false)) {
-        moveEndTimer_.start();
-        return;
-    }
+void ClockWindow::KeepMovedPlace() {
+    if (ending_ || !moveUnkept_) return;
     SettlePlace();
+    // The move is over once the button is up; were it held, or said to be
+    // held by an XWayland that never saw the release, the window manager's
+    // next steps still belong to it. Asked once, not again and again.
+    if (!PointerButtonHeld(*this).value_or(false)) moveUnkept_ = false;
     KeepSettings();
+}
+
+void ClockWindow::SettleUnkeptMove() {
+    if (!moveUnkept_) return;
+    moveEndTimer_.stop();
+    SettlePlace();
+    moveUnkept_ = false;
 }
 
 void ClockWindow::SettlePlace() {
     const std::optional<QPoint> place = PlaceOnScreen(*this);
     keptLeft_ = place ? std::optional(place->x()) : std::nullopt;
     keptTop_ = place ? std::optional(place->y()) : std::nullopt;
-    settledPos_ = pos();
+}
+
+void ClockWindow::AskForPlaceAgain() {
+    if (ending_ || moveUnkept_ || move_ != Move::None || !isVisible()) return;
+    const std::optional<QPoint> place = PlaceOnScreen(*this);
+    if (place && *place != askedPlace_) move(askedPlace_);
 }
 
 void ClockWindow::SharePixelsAtZoom() {
@@ -279,7 +294,10 @@ void ClockWindow::ChangeZoomBy(int steps) {
 }
 
 void ClockWindow::Tick() {
-    if (parts_.Core.Tick() && !isVisible()) show();
+    if (parts_.Core.Tick() && !isVisible()) {
+        show();
+        QTimer::singleShot(PlaceCheckMs, this, [this] { AskForPlaceAgain(); });
+    }
     // Of the settings only the alarm changes by itself: one that rang is gone
     // from the file too. Compared alone, a tick copies nothing.
     if (settings_ && parts_.Core.Alarm().Time() != settings_->Saved().Alarm) KeepSettings();
@@ -295,7 +313,7 @@ void ClockWindow::Do(ClockControls::WindowTask task) {
     case Task::ShowPanel: parts_.Pictures.CopyToWindow(PictureSlot::PanelBitmap); break;
     case Task::PauseForClick: clickPause_.start(); break;
     case Task::EndAfterClick:
-        placeAtEnd_ = PlaceOnScreen(*this);
+        SettleUnkeptMove();
         ending_ = true;
         tickTimer_.stop();
         clickPause_.stop();
@@ -419,6 +437,7 @@ void ClockWindow::BeginMove(QPoint pointer) {
         move_ = Move::None;
         return;
     }
+    moveUnkept_ = true;
     if (windowManagerMove_ ? windowManagerMove_->Start(pressedAt_)
                            : windowHandle() && windowHandle()->startSystemMove()) {
         move_ = Move::ByWindowManager;
@@ -430,7 +449,9 @@ void ClockWindow::BeginMove(QPoint pointer) {
 }
 
 void ClockWindow::moveEvent(QMoveEvent*) {
-    if (isVisible()) KeepPlaceWhenMoveEnds();
+    // Each step of a user's move puts off keeping it; any other move (the
+    // window manager's choice) is not kept.
+    if (isVisible() && moveUnkept_ && move_ != Move::FollowingPointer) moveEndTimer_.start();
 }
 
 void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -456,8 +477,12 @@ void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
         // The window sees the release only when the window manager had not
         // yet taken the pointer: its move would start with no button held.
         if (move_ == Move::ByWindowManager && windowManagerMove_) windowManagerMove_->Cancel();
-        if (move_ == Move::FollowingPointer) KeepPlaceWhenMoveEnds();
+        const bool followed = move_ == Move::FollowingPointer;
         move_ = Move::None;
+        if (followed) {
+            SettleUnkeptMove();
+            KeepSettings();
+        }
         return;
     }
     // Only these two work the panel: side buttons (back, forward...) do nothing.

@@ -64,13 +64,13 @@ start_x() {
   E2E_PIDS+=("$STARTED_PID")
 }
 
-# The shared display under a desktop: openbox on Xvfb, or GNOME's mutter or
-# KDE's kwin as the Wayland compositor of a session, with the clock on their
-# XWayland.
+# The shared display under a desktop: openbox on Xvfb, or GNOME's mutter,
+# KDE's kwin or sway as the Wayland compositor of a session, with the clock on
+# their XWayland.
 start_desktop() {
   case $1 in
     openbox) start_x ;;
-    mutter | kwin)
+    mutter | kwin | sway)
       local started=0
       xvfb_on_free_display 90 140 && started=1
       E2E_PIDS+=("$STARTED_PID")
@@ -83,7 +83,7 @@ start_desktop() {
   esac
 }
 
-# Starts a Wayland compositor ($1: mutter, kwin or weston) with XWayland in a
+# Starts a Wayland compositor ($1: mutter, kwin, sway or weston) with XWayland in a
 # window on the Xvfb of DISPLAY, then points DISPLAY at its XWayland and
 # SCREEN_DISPLAY at that Xvfb; sets STARTED_PID to its process group and
 # takes a picture of the empty screen as BACKGROUND.
@@ -111,6 +111,17 @@ start_compositor_on_display() {
       setsid dbus-run-session -- "$E2E_TMP/kwin-bin/kwin_wayland" --x11-display "$DISPLAY" --xwayland \
         --socket "$socket" --width 1024 --height 768 "$E2E_TMP/report-session" \
         >"$E2E_TMP/kwin.log" 2>&1 &
+      ;;
+    sway)
+      # Its X11 back end in a window on the Xvfb, drawn without a GPU, with
+      # no input devices of its own: the Xvfb's pointer and keyboard reach it
+      # through that window. No bar, no borders, one output filling the screen.
+      printf '%s\n' "output * resolution 1024x768 position 0 0" "default_border none" \
+        "default_floating_border none" "xwayland enable" "exec $E2E_TMP/report-session" \
+        "focus_follows_mouse no" >"$E2E_TMP/sway.config"
+      setsid env WLR_BACKENDS=x11 WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        dbus-run-session -- sway --config "$E2E_TMP/sway.config" \
+        >"$E2E_TMP/sway.log" 2>&1 &
       ;;
     weston)
       # A little smaller than the screen: weston's X11 back end follows the
