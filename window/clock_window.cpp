@@ -28,6 +28,7 @@
 #include "window/zoom_geometry.h"
 #include "x11/place_on_screen.h"
 #include "x11/pointer_buttons.h"
+#include "x11/wlroots_window_manager.h"
 #include "x11/workspace_hints.h"
 
 namespace tokivu {
@@ -124,10 +125,12 @@ void ClockWindow::Start() {
     }
     character_.SetChosen([this](const std::string&) { KeepSettings(); });
     parts_.Create();
+    unmanaged_ = WlrootsWindowManagerRuns();
+    if (unmanaged_) setWindowFlag(Qt::X11BypassWindowManagerHint);
     winId();  // the native window exists, shaped, before it is first shown
     HintWorkspacesAndTaskbar(*this, onEveryWorkspace_);
     pixelWriter_ = X11PixelWriter::ForWindow(*this);
-    windowManagerMove_ = WindowManagerMove::ForWindow(*this);
+    if (!unmanaged_) windowManagerMove_ = WindowManagerMove::ForWindow(*this);
     // The window's pixels come from the writer alone: the toolkit keeps no
     // image of its own, and an exposed part is sent again from Shown().
     if (pixelWriter_) setAttribute(Qt::WA_PaintOnScreen);
@@ -438,8 +441,8 @@ void ClockWindow::BeginMove(QPoint pointer) {
         return;
     }
     moveUnkept_ = true;
-    if (windowManagerMove_ ? windowManagerMove_->Start(pressedAt_)
-                           : windowHandle() && windowHandle()->startSystemMove()) {
+    if (!unmanaged_ && (windowManagerMove_ ? windowManagerMove_->Start(pressedAt_)
+                                           : windowHandle() && windowHandle()->startSystemMove())) {
         move_ = Move::ByWindowManager;
         return;
     }

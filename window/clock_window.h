@@ -157,6 +157,9 @@ private:
     std::array<std::optional<Command>, 256> commandOfHeldKey_{};
     bool ending_ = false;
     bool onEveryWorkspace_ = true;
+    // Not managed by the window manager (a wlroots compositor's): the window
+    // keeps its place and follows the pointer itself.
+    bool unmanaged_ = false;
     // The place kept in the settings (none: the platform does not tell it).
     // Only a user's move (a drag, a zoom) changes it, never a place the
     // window manager chose.

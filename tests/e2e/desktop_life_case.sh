@@ -96,6 +96,11 @@ case_26_every_workspace_no_taskbar_and_a_second_start_from_another_workspace() {
     fail "not sticky"
   [ "$desktop" = 4294967295 ] || fail "not on every workspace"
   stop_clock
+  # sway shows no workspaces to X programs: the clock it does not manage is on all of them.
+  if ! xprop -root _NET_SUPPORTED | grep -q _NET_CURRENT_DESKTOP; then
+    note "no workspaces to X programs: allDesktops=0 is not tried"
+    return 0
+  fi
 
   start_clock one-workspace "${QUIET_SETTINGS}allDesktops=0"$'\n'
   states=$(xprop -id "$CLOCK_WID" _NET_WM_STATE)

@@ -115,13 +115,28 @@ start_compositor_on_display() {
     sway)
       # Its X11 back end in a window on the Xvfb, drawn without a GPU, with
       # no input devices of its own: the Xvfb's pointer and keyboard reach it
-      # through that window. No bar, no borders, one output filling the screen.
+      # through that window. No bar, no borders, one output filling the
+      # screen. sway refuses to run as root: as nobody then, in a folder of
+      # its own, and the session's report written there.
+      local own="$E2E_TMP/sway-session" as_user=()
+      mkdir -p "$own/runtime"
+      envfile="$own/session.env"
+      # Its XWayland lets only its own user in: root's clock and tools too.
+      printf '#!/bin/sh\nxhost +si:localuser:root >/dev/null\nenv >"%s.part" && mv "%s.part" "%s"\nexec sleep infinity\n' \
+        "$envfile" "$envfile" "$envfile" >"$own/report-session"
+      chmod 755 "$own/report-session"
       printf '%s\n' "output * resolution 1024x768 position 0 0" "default_border none" \
-        "default_floating_border none" "xwayland enable" "exec $E2E_TMP/report-session" \
-        "focus_follows_mouse no" >"$E2E_TMP/sway.config"
-      setsid env WLR_BACKENDS=x11 WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-        dbus-run-session -- sway --config "$E2E_TMP/sway.config" \
-        >"$E2E_TMP/sway.log" 2>&1 &
+        "default_floating_border none" "focus_follows_mouse no" "xwayland enable" \
+        "exec $own/report-session" >"$own/config"
+      chmod 700 "$own/runtime"
+      if [ "$(id -u)" = 0 ]; then
+        chmod o+x "$E2E_TMP"
+        chown -R 65534:65534 "$own"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+      fi
+      setsid "${as_user[@]}" env HOME="$own" XDG_RUNTIME_DIR="$own/runtime" WLR_BACKENDS=x11 \
+        WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        dbus-run-session -- sway --config "$own/config" >"$E2E_TMP/sway.log" 2>&1 &
       ;;
     weston)
       # A little smaller than the screen: weston's X11 back end follows the
