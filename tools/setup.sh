@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config
-  qt6-base-dev libpulse-dev libxcb1-dev libxcb-shm0-dev libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libpulse-dev libxcb1-dev libxcb-shm0-dev libxcb-shape0-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
   librsvg2-dev libcairo2-dev
   clang libclang-rt-14-dev

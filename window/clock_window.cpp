@@ -28,6 +28,7 @@
 #include "window/zoom_geometry.h"
 #include "x11/place_on_screen.h"
 #include "x11/pointer_buttons.h"
+#include "x11/window_shape.h"
 #include "x11/wlroots_window_manager.h"
 #include "x11/workspace_hints.h"
 
@@ -127,6 +128,8 @@ void ClockWindow::Start() {
     parts_.Create();
     unmanaged_ = WlrootsWindowManagerRuns();
     if (unmanaged_) setWindowFlag(Qt::X11BypassWindowManagerHint);
+    // A compositor may draw the corners outside the shape: they are made clear instead.
+    if (CompositorRuns()) setAttribute(Qt::WA_TranslucentBackground);
     winId();  // the native window exists, shaped, before it is first shown
     HintWorkspacesAndTaskbar(*this, onEveryWorkspace_);
     pixelWriter_ = X11PixelWriter::ForWindow(*this);
@@ -135,6 +138,7 @@ void ClockWindow::Start() {
     // image of its own, and an exposed part is sent again from Shown().
     if (pixelWriter_) setAttribute(Qt::WA_PaintOnScreen);
     SharePixelsAtZoom();
+    ApplyShape();
     cues_.LoadBuiltInSounds();
     cues_.PlayTicking();
     static const bool savesAtExit = std::atexit(SavePlaceAtExit) == 0;
@@ -269,8 +273,15 @@ void ClockWindow::SharePixelsAtZoom() {
 void ClockWindow::ApplyZoomedSize() {
     SharePixelsAtZoom();
     setFixedSize(ClockWidth * zoom_, ClockHeight * zoom_);
-    setMask(ZoomedRegion(QRegion(Hexagon(), Qt::WindingFill), zoom_));
+    ApplyShape();
     update();
+}
+
+void ClockWindow::ApplyShape() {
+    const QRegion shape = ZoomedRegion(QRegion(Hexagon(), Qt::WindingFill), zoom_);
+    setMask(shape);
+    SetInputShape(*this, shape);
+    if (pixelWriter_) pixelWriter_->SetShape(shape);
 }
 
 void ClockWindow::SetZoom(int zoom) {

@@ -129,6 +129,8 @@ private:
     void SharePixelsAtZoom();
     // Size and shape at the current zoom, where the window is.
     void ApplyZoomedSize();
+    // The hexagon at the current zoom: what the window shows and where the pointer reaches it.
+    void ApplyShape();
 
     std::unique_ptr<SoundBackend> ownSound_;
     SeededRandom ownRandom_{0};

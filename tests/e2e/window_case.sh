@@ -18,6 +18,12 @@ case_10_window_shape_and_first_frames() {
   note "scene 1 view at x $x, $share of the pixels equal"
   python3 -c "import sys; sys.exit(0 if $share >= 0.99 else 1)" || fail "the window does not show scene 1"
   xprop -id "$CLOCK_WID" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "not kept above other windows"
+  # sway hands a press anywhere in the window's rectangle to its XWayland,
+  # which gives one outside the hexagon to the empty X root: nothing to see.
+  if [ "$DESKTOP" = sway ]; then
+    stop_clock
+    return
+  fi
   # A right click in a corner outside the hexagon goes to what lies beneath
   # (the desktop's menu), not to the clock: no panel opens.
   click_at 4 4 3
@@ -27,6 +33,18 @@ case_10_window_shape_and_first_frames() {
   screenshot "$E2E_TMP/corner-click.png"
   share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/corner-click.png" "$wx" "$wy" "$RESOURCES/Z.bmp" 0 0)
   python3 -c "import sys; sys.exit(0 if $share < 0.5 else 1)" || fail "a click outside the hexagon opened the panel"
+  # A window beneath the corner gets the click, on the desktop too (a
+  # compositor that reads the window's input shape).
+  xev -geometry 300x300+0+0 -event button >"$E2E_TMP/beneath.log" 2>&1 &
+  local beneath=$!
+  E2E_PIDS+=("$beneath")
+  sleep 2
+  click_at 4 4 1
+  click_at 184 4 1
+  sleep 0.5
+  kill "$beneath"
+  note "the window beneath got $(grep -c '^ButtonPress' "$E2E_TMP/beneath.log") presses"
+  [ "$(grep -c '^ButtonPress' "$E2E_TMP/beneath.log")" = 2 ] || fail "a click in a corner did not reach the window beneath"
   stop_clock
 }
 
@@ -74,6 +92,31 @@ case_20_left_drag_moves_and_the_position_is_saved() {
 }
 
 WINDOW_MANAGER_CASES+=(case_20_left_drag_moves_and_the_position_is_saved)
+
+# The place is kept once the move is over, with the pointer still where it
+# let go (an XWayland whose window manager kept the release to itself still
+# calls the button held): a kill -9 a moment later loses nothing. Then a
+# start comes back to that place and stays there, whatever the window
+# manager would choose, and no place it chose is kept.
+case_22_a_move_is_kept_at_once_and_comes_back_and_stays() {
+  start_clock kept "$QUIET_SETTINGS"
+  read -r x1 y1 < <(drag_window_by 300 200)
+  sleep 1.5
+  kill -KILL "$CLOCK_PID"
+  wait "$CLOCK_PID" 2>/dev/null || true
+  note "moved to $x1,$y1: $(tr '\n' ' ' <"$CLOCK_DIR/Tokivu.ini")"
+  grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$y1" "$CLOCK_DIR/Tokivu.ini" ||
+    fail "the move was not kept before the kill" || return 1
+  run_clock || return 1
+  sleep 2
+  read -r x2 y2 < <(window_pos)
+  note "started again at $x2,$y2"
+  [ "$x2,$y2" = "$x1,$y1" ] || fail "the saved place did not come back"
+  stop_clock
+  grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$y1" "$CLOCK_DIR/Tokivu.ini" ||
+    fail "another place was saved: $(cat "$CLOCK_DIR/Tokivu.ini")"
+}
+WINDOW_MANAGER_CASES+=(case_22_a_move_is_kept_at_once_and_comes_back_and_stays)
 
 # A touchpad's tap sends the press and the release together; a quick flick
 # lets go before the window manager has taken the move. Neither may leave the
