@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox imagemagick xtrace oneko
   pulseaudio pulseaudio-utils python3 procps
-  mutter kwin-wayland weston xwayland dbus-daemon dbus-bin dunst libgl1-mesa-dri qt6-wayland
+  mutter kwin-wayland sway weston xwayland dbus-daemon dbus-bin dunst libgl1-mesa-dri qt6-wayland
   desktop-file-utils appstream lintian dpkg-dev file man-db
 )
 

@@ -153,17 +153,22 @@ void X11PixelWriter::SetShape(const QRegion& shape) {
     }
 }
 
-void X11PixelWriter::ClearOutsideShape(uint32_t* row, int windowRow, int left, int width) const {
+void X11PixelWriter::SetAlphaByShape(uint32_t* row, int windowRow, int left, int width) const {
     if (!withAlpha_) return;
     const int right = left + width;
     const auto [first, second] = windowRow >= 0 && static_cast<size_t>(windowRow) < shapeRows_.size()
                                      ? shapeRows_[static_cast<size_t>(windowRow)]
                                      : std::pair{0, 0};
-    const int clearLeftTo = std::clamp(first, left, right);
-    const int clearRightFrom = std::clamp(second, clearLeftTo, right);
-    std::fill(row, row + (clearLeftTo - left), 0u);
-    std::fill(row + (clearRightFrom - left), row + width, 0u);
-    if (first >= second) std::fill(row, row + width, 0u);
+    if (first >= second) {
+        std::fill(row, row + width, 0u);
+        return;
+    }
+    const int insideFrom = std::clamp(first, left, right);
+    const int insideTo = std::clamp(second, insideFrom, right);
+    std::fill(row, row + (insideFrom - left), 0u);
+    for (uint32_t* pixel = row + (insideFrom - left); pixel < row + (insideTo - left); ++pixel)
+        *pixel |= 0xff000000u;
+    std::fill(row + (insideTo - left), row + width, 0u);
 }
 
 void X11PixelWriter::Send(const QImage& frame, const QRect& frameRect, int zoom) {
@@ -188,13 +193,13 @@ void X11PixelWriter::SendShared(const QImage& frame, const QRect& part, int zoom
         uint32_t* out = shared_ + static_cast<size_t>(y) * static_cast<size_t>(zoom) * stride + left;
         if (zoom == 1) {
             std::memcpy(out, in, width * 4);
-            ClearOutsideShape(out, y, left, static_cast<int>(width));
+            SetAlphaByShape(out, y, left, static_cast<int>(width));
             continue;
         }
         WidenRow(in, part.width(), zoom, out);
         for (int copy = 1; copy < zoom; ++copy) std::memcpy(out + copy * stride, out, width * 4);
         for (int copy = 0; copy < zoom && withAlpha_; ++copy)
-            ClearOutsideShape(out + copy * stride, y * zoom + copy, left, static_cast<int>(width));
+            SetAlphaByShape(out + copy * stride, y * zoom + copy, left, static_cast<int>(width));
     }
     // No note back when it is done: the next change of these pixels is a tick
     // away, and the display has long taken them by then. Were it slower, it
@@ -241,7 +246,7 @@ void X11PixelWriter::SendInRequests(const QImage& frame, const QRect& part, int 
             } else {
                 WidenRow(in, part.width(), zoom, out);
             }
-            ClearOutsideShape(out, part.top() * zoom + row, part.left() * zoom, static_cast<int>(width));
+            SetAlphaByShape(out, part.top() * zoom + row, part.left() * zoom, static_cast<int>(width));
         }
         Put(gathered_.data(), static_cast<int>(width), rows, part.left() * zoom, part.top() * zoom + sent);
         sent += rows;

@@ -62,8 +62,10 @@ private:
     void SendShared(const QImage& frame, const QRect& part, int zoom);
     void SendInRequests(const QImage& frame, const QRect& part, int zoom);
     void Put(const uint32_t* pixels, int width, int rows, int x, int y);
-    // Clears the pixels of one window row (from window column `left`) outside the shape.
-    void ClearOutsideShape(uint32_t* row, int windowRow, int left, int width) const;
+    // On a window with alpha: makes the pixels of one window row (from window
+    // column `left`) clear outside the shape and opaque inside it, whatever
+    // the frame's unused top byte holds.
+    void SetAlphaByShape(uint32_t* row, int windowRow, int left, int width) const;
     // A shared image of the window's size; false when the display takes none.
     bool ShareImage(int width, int height);
     void Unshare();

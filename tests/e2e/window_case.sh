@@ -33,22 +33,41 @@ case_10_window_shape_and_first_frames() {
   screenshot "$E2E_TMP/corner-click.png"
   share=$(python3 "$E2E_DIR/img.py" match "$E2E_TMP/corner-click.png" "$wx" "$wy" "$RESOURCES/Z.bmp" 0 0)
   python3 -c "import sys; sys.exit(0 if $share < 0.5 else 1)" || fail "a click outside the hexagon opened the panel"
-  # A window beneath the corner gets the click, on the desktop too (a
-  # compositor that reads the window's input shape).
-  xev -geometry 300x300+0+0 -event button >"$E2E_TMP/beneath.log" 2>&1 &
-  local beneath=$!
-  E2E_PIDS+=("$beneath")
-  sleep 2
-  click_at 4 4 1
-  click_at 184 4 1
-  sleep 0.5
-  kill "$beneath"
-  note "the window beneath got $(grep -c '^ButtonPress' "$E2E_TMP/beneath.log") presses"
-  [ "$(grep -c '^ButtonPress' "$E2E_TMP/beneath.log")" = 2 ] || fail "a click in a corner did not reach the window beneath"
   stop_clock
 }
 
 WINDOW_MANAGER_CASES+=(case_10_window_shape_and_first_frames)
+
+# A window beneath a corner gets the click, on a Wayland desktop too (a
+# compositor that reads the window's input shape). sway hands presses in the
+# whole rectangle to its XWayland, which gives them to what lies beneath
+# among X windows only.
+case_11_a_click_in_a_corner_reaches_the_window_beneath() {
+  start_clock corner-click "$QUIET_SETTINGS"$'x_=200\ny_=200\n'
+  xev -geometry 600x550+0+0 -event button >"$E2E_TMP/beneath.log" 2>&1 &
+  local beneath=$! id="" presses
+  E2E_PIDS+=("$beneath")
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  read -r bx by bw bh < <(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+  note "the window beneath at $bx,$by, $bw x $bh"
+  [ "$bx" -le 200 ] && [ "$by" -le 200 ] && [ $((bx + bw)) -ge 389 ] && [ $((by + bh)) -ge 363 ] ||
+    fail "the window beneath does not cover the clock" || return 1
+  click_at 4 4 1
+  click_at 184 4 1
+  click_at 4 158 1
+  sleep 0.5
+  kill "$beneath"
+  presses=$(grep -c '^ButtonPress' "$E2E_TMP/beneath.log" || true)
+  note "the window beneath got $presses of the 3 clicks in the corners"
+  [ "$presses" = 3 ] || fail "a click in a corner did not reach the window beneath"
+  stop_clock
+}
+WINDOW_MANAGER_CASES+=(case_11_a_click_in_a_corner_reaches_the_window_beneath)
 
 case_15_stays_above_a_window_raised_over_it() {
   start_clock above "$QUIET_SETTINGS"
