@@ -38,7 +38,10 @@ void RegisterRaise(ChannelCommands& commands, ClockWindow& window) {
         window.raise();
         std::optional<uint32_t> time = StartupIdTime(startupId);
         if (!time) time = X11ServerTimeNow();
-        if (time && ActivateX11Window(window, *time)) {
+        if (window.windowFlags() & Qt::X11BypassWindowManagerHint) {
+            // No window manager to ask: the X server gives it the keyboard.
+            window.activateWindow();
+        } else if (time && ActivateX11Window(window, *time)) {
             EndStartupNotification(window, startupId);
         } else {
             // Wayland: the toolkit hands the compositor the launcher's token.

@@ -434,6 +434,9 @@ void ClockWindow::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void ClockWindow::mousePressEvent(QMouseEvent* event) {
+    // No window manager gives an unmanaged window the keyboard: a click does,
+    // as it does for any other window.
+    if (unmanaged_ && !isActiveWindow()) activateWindow();
     if (event->button() != Qt::LeftButton) return;
     // A move starts only once the pointer has gone the desktop's drag
     // distance with the button held: a click or a tap moves nothing, and
