@@ -24,13 +24,14 @@
 #include "settings/settings_location.h"
 #include "window/error_box.h"
 #include "window/screen_pixels.h"
+#include "window/sway_commands.h"
 #include "window/window_placement.h"
 #include "window/zoom_geometry.h"
 #include "x11/place_on_screen.h"
 #include "x11/pointer_buttons.h"
 #include "x11/window_shape.h"
-#include "x11/wlroots_window_manager.h"
 #include "x11/workspace_hints.h"
+#include "x11/x11_connection.h"
 
 namespace tokivu {
 
@@ -126,14 +127,13 @@ void ClockWindow::Start() {
     }
     character_.SetChosen([this](const std::string&) { KeepSettings(); });
     parts_.Create();
-    unmanaged_ = WlrootsWindowManagerRuns();
-    if (unmanaged_) setWindowFlag(Qt::X11BypassWindowManagerHint);
     // A compositor may draw the corners outside the shape: they are made clear instead.
     if (CompositorRuns()) setAttribute(Qt::WA_TranslucentBackground);
+    onSway_ = SwayRuns() && X11Connection() != nullptr;
     winId();  // the native window exists, shaped, before it is first shown
     HintWorkspacesAndTaskbar(*this, onEveryWorkspace_);
     pixelWriter_ = X11PixelWriter::ForWindow(*this);
-    if (!unmanaged_) windowManagerMove_ = WindowManagerMove::ForWindow(*this);
+    windowManagerMove_ = WindowManagerMove::ForWindow(*this);
     // The window's pixels come from the writer alone: the toolkit keeps no
     // image of its own, and an exposed part is sent again from Shown().
     if (pixelWriter_) setAttribute(Qt::WA_PaintOnScreen);
@@ -258,6 +258,13 @@ void ClockWindow::SettlePlace() {
 
 void ClockWindow::AskForPlaceAgain() {
     if (ending_ || moveUnkept_ || move_ != Move::None || !isVisible()) return;
+    // sway centres its floating windows whatever they ask, and keeps no X11
+    // window on every workspace: its own commands place and pin the clock.
+    if (onSway_) {
+        PlaceAt(askedPlace_);
+        if (onEveryWorkspace_) RunSwayCommandOn(static_cast<uint32_t>(internalWinId()), "sticky enable");
+        return;
+    }
     const std::optional<QPoint> place = PlaceOnScreen(*this);
     if (place && *place != askedPlace_) move(askedPlace_);
 }
@@ -295,7 +302,7 @@ void ClockWindow::SetZoom(int zoom) {
     zoomPlaced_ = PlaceAroundCentre(zoomCentre_, QSize(ClockWidth, ClockHeight) * zoom, geometry(), monitor);
     zoom_ = zoom;
     ApplyZoomedSize();
-    move(zoomPlaced_.topLeft());
+    PlaceAt(zoomPlaced_.topLeft());
 }
 
 void ClockWindow::ChangeZoomBy(int steps) {
@@ -434,9 +441,6 @@ void ClockWindow::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void ClockWindow::mousePressEvent(QMouseEvent* event) {
-    // No window manager gives an unmanaged window the keyboard: a click does,
-    // as it does for any other window.
-    if (unmanaged_ && !isActiveWindow()) activateWindow();
     if (event->button() != Qt::LeftButton) return;
     // A move starts only once the pointer has gone the desktop's drag
     // distance with the button held: a click or a tap moves nothing, and
@@ -455,14 +459,24 @@ void ClockWindow::BeginMove(QPoint pointer) {
         return;
     }
     moveUnkept_ = true;
-    if (!unmanaged_ && (windowManagerMove_ ? windowManagerMove_->Start(pressedAt_)
-                                           : windowHandle() && windowHandle()->startSystemMove())) {
+    if (windowManagerMove_ ? windowManagerMove_->Start(pressedAt_)
+                           : windowHandle() && windowHandle()->startSystemMove()) {
         move_ = Move::ByWindowManager;
         return;
     }
     // No window manager to move us: follow the mouse ourselves.
     move_ = Move::FollowingPointer;
-    move(pointer - dragOffset_);
+    PlaceAt(pointer - dragOffset_);
+}
+
+void ClockWindow::PlaceAt(QPoint topLeft) {
+    if (!onSway_ || !isVisible()) {
+        move(topLeft);
+        return;
+    }
+    RunSwayCommandOn(static_cast<uint32_t>(internalWinId()), "move absolute position " +
+                                                                 std::to_string(topLeft.x()) + " px " +
+                                                                 std::to_string(topLeft.y()) + " px");
 }
 
 void ClockWindow::moveEvent(QMoveEvent*) {
@@ -482,7 +496,7 @@ void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
             BeginMove(pointer);
         }
         break;
-    case Move::FollowingPointer: move(pointer - dragOffset_); break;
+    case Move::FollowingPointer: PlaceAt(pointer - dragOffset_); break;
     case Move::None:
     case Move::ByWindowManager: break;
     }

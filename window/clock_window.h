@@ -114,6 +114,8 @@ private:
     void ChangeZoomBy(int steps);
     // Past the drag distance: the window manager moves the window, or it follows the pointer.
     void BeginMove(QPoint pointer);
+    // Puts the window's top-left corner there, through sway's commands on sway.
+    void PlaceAt(QPoint topLeft);
     // Keeps the place a user's move has brought the window to.
     void KeepMovedPlace();
     // At the end: a user's move not yet kept is kept now.
@@ -159,15 +161,15 @@ private:
     std::array<std::optional<Command>, 256> commandOfHeldKey_{};
     bool ending_ = false;
     bool onEveryWorkspace_ = true;
-    // Not managed by the window manager (a wlroots compositor's): the window
-    // keeps its place and follows the pointer itself.
-    bool unmanaged_ = false;
     // The place kept in the settings (none: the platform does not tell it).
     // Only a user's move (a drag, a zoom) changes it, never a place the
     // window manager chose.
     std::optional<int> keptLeft_, keptTop_;
     // The place the clock asked for when it started.
     QPoint askedPlace_;
+    // On sway's XWayland, which centres a floating window whatever place it
+    // asks for: sway's own commands move it.
+    bool onSway_ = false;
     // A user's move began and where it ends is not kept yet: the window
     // manager's moves from then on are the user's.
     bool moveUnkept_ = false;

@@ -85,6 +85,22 @@ case_26_every_workspace_no_taskbar_and_a_second_start_from_another_workspace() {
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
   start_clock workspaces "$QUIET_SETTINGS"
   local states desktop
+  if [ "$DESKTOP" = sway ]; then
+    # sway keeps no X11 window states and shows no workspaces to X11
+    # programs: its own tree says whether the clock is on every workspace.
+    sleep 1
+    local sticky
+    sticky=$(swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("window") == int(sys.argv[1]): print(n.get("sticky")); return
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
+walk(json.load(sys.stdin))' "$CLOCK_WID")
+    note "sway: sticky $sticky"
+    [ "$sticky" = True ] || fail "sway does not show the clock on every workspace"
+    stop_clock
+    return
+  fi
   states=$(xprop -id "$CLOCK_WID" _NET_WM_STATE)
   desktop=$(xprop -id "$CLOCK_WID" _NET_WM_DESKTOP | awk '{print $NF}')
   note "$states; desktop $desktop"
@@ -96,11 +112,6 @@ case_26_every_workspace_no_taskbar_and_a_second_start_from_another_workspace() {
     fail "not sticky"
   [ "$desktop" = 4294967295 ] || fail "not on every workspace"
   stop_clock
-  # sway shows no workspaces to X programs: the clock it does not manage is on all of them.
-  if ! xprop -root _NET_SUPPORTED | grep -q _NET_CURRENT_DESKTOP; then
-    note "no workspaces to X programs: allDesktops=0 is not tried"
-    return 0
-  fi
 
   start_clock one-workspace "${QUIET_SETTINGS}allDesktops=0"$'\n'
   states=$(xprop -id "$CLOCK_WID" _NET_WM_STATE)

@@ -161,6 +161,8 @@ start_compositor_on_display() {
   [ -n "$display" ] || fail "$name did not start: $(tail -5 "$E2E_TMP/$name.log")" || return 1
   export DISPLAY=$display XAUTHORITY=$auth
   [ -n "$auth" ] || unset XAUTHORITY
+  # sway's command socket, which the clock uses as a program of its session does.
+  [ "$name" != sway ] || export SWAYSOCK=$(sed -n 's/^SWAYSOCK=//p' "$envfile")
   xdpyinfo >/dev/null 2>&1 || fail "the XWayland of $name did not start" || return 1
   if [ "$name" = weston ]; then
     on_screen xdotool mousemove 1020 760

@@ -17,7 +17,9 @@ case_10_window_shape_and_first_frames() {
   read -r x share < <(python3 "$E2E_DIR/img.py" find-view "$E2E_TMP/shape.png" "$wx" "$wy" "$RESOURCES/X1.bmp" 210 130 360)
   note "scene 1 view at x $x, $share of the pixels equal"
   python3 -c "import sys; sys.exit(0 if $share >= 0.99 else 1)" || fail "the window does not show scene 1"
-  xprop -id "$CLOCK_WID" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "not kept above other windows"
+  # sway keeps no X11 window above its floating windows.
+  [ "$DESKTOP" = sway ] || xprop -id "$CLOCK_WID" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+    fail "not kept above other windows"
   # sway hands a press anywhere in the window's rectangle to its XWayland,
   # which gives one outside the hexagon to the empty X root: nothing to see.
   if [ "$DESKTOP" = sway ]; then
@@ -104,7 +106,14 @@ case_20_left_drag_moves_and_the_position_is_saved() {
   read -r x0 y0 < <(window_pos)
   read -r x1 y1 < <(drag_window_by 80 48)
   note "moved from $x0,$y0 to $x1,$y1"
-  [ "$x1" = $((x0 + 80)) ] && [ "$y1" = $((y0 + 48)) ] || fail "the window did not follow the pointer"
+  if [ "$DESKTOP" = sway ]; then
+    # sway's move takes over from the pointer's next step on: the first,
+    # which told the drag from a click, is lost.
+    [ "$x1" -gt "$x0" ] && [ "$x1" -le $((x0 + 80)) ] && [ "$x1" -ge $((x0 + 60)) ] &&
+      [ "$y1" -gt "$y0" ] && [ "$y1" -le $((y0 + 48)) ] || fail "the window did not follow the pointer"
+  else
+    [ "$x1" = $((x0 + 80)) ] && [ "$y1" = $((y0 + 48)) ] || fail "the window did not follow the pointer"
+  fi
   stop_clock
   grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$y1" "$CLOCK_DIR/Tokivu.ini" \
     || fail "the new position was not saved: $(cat "$CLOCK_DIR/Tokivu.ini")"
