@@ -310,8 +310,13 @@ void ClockWindow::ChangeZoomBy(int steps) {
     SetZoom(zoom_ + steps);
     if (zoom_ == before) return;
     chosenZoom_ = zoom_;
-    // The place changes with the zoom: kept as it is, not when a move would end.
-    if (isVisible()) SettlePlace();
+    // The place changes with the zoom, the user's change: kept as it is now,
+    // and again once the window manager has moved the window there.
+    if (isVisible()) {
+        SettlePlace();
+        moveUnkept_ = true;
+        moveEndTimer_.start();
+    }
 }
 
 void ClockWindow::Tick() {
