@@ -133,6 +133,9 @@ walk(json.load(sys.stdin))' "$CLOCK_WID")
   desktop=$(xprop -id "$CLOCK_WID" _NET_WM_DESKTOP | awk '{print $NF}')
   note "after a second start on workspace 1: the clock on $desktop, active $(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')"
   [ "$desktop" = 1 ] || fail "the second start did not bring the clock to the workspace shown"
+  local user_time
+  user_time=$(xprop -id "$CLOCK_WID" _NET_WM_USER_TIME | awk '{print $NF}')
+  [ "$user_time" = "$now" ] || fail "the clock was raised at time $user_time, not the launcher's $now"
   xwininfo -id "$CLOCK_WID" | grep -q IsViewable || fail "the clock is not shown on the workspace"
   [ "$(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')" = "$(printf '0x%x' "$CLOCK_WID")" ] ||
     fail "the clock was not activated"
@@ -143,6 +146,11 @@ walk(json.load(sys.stdin))' "$CLOCK_WID")
   sleep 1
   [ "$(xprop -id "$CLOCK_WID" _NET_WM_DESKTOP | awk '{print $NF}')" = 0 ] ||
     fail "the third start did not bring the clock back to workspace 0"
+  user_time=$(xprop -id "$CLOCK_WID" _NET_WM_USER_TIME | awk '{print $NF}')
+  note "raised without a launcher at the X server's time $user_time"
+  [ "$user_time" -gt 0 ] 2>/dev/null && [ "$user_time" != "$now" ] || fail "no time of the X server's"
+  [ "$(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')" = "$(printf '0x%x' "$CLOCK_WID")" ] ||
+    fail "the clock was not activated at the X server's time"
   if [ -n "$log" ]; then
     ! tail -n +"$((log_before + 1))" "$log" | grep -i "timestamp of 0" ||
       fail "$DESKTOP saw an activation without a time"
