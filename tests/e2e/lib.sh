@@ -6,6 +6,8 @@ E2E_TMP=$(mktemp -d /tmp/tokivu-e2e.XXXXXX)
 E2E_PIDS=()
 # Process groups: a compositor with its session bus, XWayland and helpers.
 E2E_GROUPS=()
+# Folders a case made outside E2E_TMP, removed with it.
+E2E_OTHER_DIRS=()
 ROOT_COLOR="#20a040"   # what lies beneath the clock under openbox
 # What the screen shows where no window is, to tell a see-through corner.
 BACKGROUND="$E2E_TMP/root.png"
@@ -26,7 +28,7 @@ e2e_cleanup() {
   pulseaudio --kill 2>/dev/null || true
   wait 2>/dev/null || true
   chmod -R u+w "$E2E_TMP" 2>/dev/null  # a case may leave read-only folders
-  rm -rf "$E2E_TMP"
+  rm -rf "$E2E_TMP" "${E2E_OTHER_DIRS[@]}"
 }
 
 fail() { echo "FAIL: $*" >&2; return 1; }
@@ -118,7 +120,10 @@ start_compositor_on_display() {
       # through that window. No bar, no borders, one output filling the
       # screen. sway refuses to run as root: as nobody then, in a folder of
       # its own, and the session's report written there.
-      local own="$E2E_TMP/sway-session" as_user=()
+      # A folder of its own beside the test's private one, which stays closed to nobody.
+      local own as_user=()
+      own=$(mktemp -d /tmp/tokivu-e2e-sway.XXXXXX)
+      E2E_OTHER_DIRS+=("$own")
       mkdir -p "$own/runtime"
       envfile="$own/session.env"
       # Its XWayland lets only its own user in: root's clock and tools too.
@@ -130,7 +135,6 @@ start_compositor_on_display() {
         "exec $own/report-session" >"$own/config"
       chmod 700 "$own/runtime"
       if [ "$(id -u)" = 0 ]; then
-        chmod o+x "$E2E_TMP"
         chown -R 65534:65534 "$own"
         as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
       fi
