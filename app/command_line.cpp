@@ -330,7 +330,7 @@ std::optional<int> RunCommandLine(int argc, char* argv[], std::unique_ptr<ClockC
         (command->Command == StopAlarmCommand || command->Command == SnoozeCommand || asksForAlarm))
         return SendToClock(*channel, *command, StopSignalCame);
     const std::optional<int> status =
-        BecomeClockOrSend(*channel, command.value_or(ChannelRequest{RaiseCommand, {}}), StopSignalCame);
+        BecomeClockOrSend(*channel, command.value_or(RaiseRequestFromLauncher()), StopSignalCame);
     if (!status) startWith = command;
     return status;
 }

@@ -53,6 +53,9 @@ struct StoredSettings {
     // The character pack the user chose ("builtin" for the built-in
     // character); empty until one is chosen, and then not written.
     std::string Pack;
+    // 0 keeps the clock on one workspace; none (or 1) shows it on every one.
+    // Set by hand: the clock writes back only what the file holds.
+    std::optional<int> AllDesktops;
 
     bool operator==(const StoredSettings&) const = default;
 };
@@ -96,6 +99,7 @@ inline constexpr SettingKey SettingKeys[] = {
     {"snooze", &StoredSettings::SnoozeMinutes, AlarmSnooze::MinMinutes, AlarmSnooze::MaxMinutes},
     {"chime", &StoredSettings::Chime, INT32_MIN, INT32_MAX, SettingKey::Unset::RemovesTheKey},
     {"pack", &StoredSettings::Pack, INT32_MIN, INT32_MAX, SettingKey::Unset::RemovesTheKey},
+    {"allDesktops", &StoredSettings::AllDesktops, 0, 1},
 };
 
 // The settings the section of this text holds, each key's default where it has none.

@@ -16,10 +16,12 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "app/raise_command.h"
 #include "channel/channel_commands.h"
 #include "channel/channel_message.h"
 #include "channel/channel_server.h"
 #include "channel/clock_channel.h"
+#include "x11/window_activation.h"
 
 namespace tokivu {
 namespace {
@@ -287,6 +289,40 @@ TEST(ChannelServerUnderLoad, IdleConnectionsKeepNoRequestWaiting) {
         for (const int fd : idle) ::close(fd);
         RunEventsFor(100);
     }
+}
+
+}  // namespace
+}  // namespace tokivu
+
+namespace tokivu {
+namespace {
+
+// A second start's raise carries the launcher's startup id; the time in it
+// is what the window manager is told, and an id without one gives none.
+TEST(RaiseFromLauncher, TheStartupIdsTimeOrNone) {
+    const struct {
+        const char* Id;
+        std::optional<uint32_t> Time;
+    } cases[] = {
+        {"gnome-shell-1234-host-tokivu-2_TIME98765", 98765u},
+        {"kwin;host;1;2_TIME4294967295", 4294967295u},
+        {"a_TIME1_TIME77", 77u},
+        {"launcher-without-time", std::nullopt},
+        {"x_TIME", std::nullopt},
+        {"x_TIME0", std::nullopt},
+        {"x_TIME12ab", std::nullopt},
+        {"x_TIME4294967296", std::nullopt},
+        {"x_TIME-5", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StartupIdTime(c.Id), c.Time) << c.Id;
+
+    qputenv("DESKTOP_STARTUP_ID", "id_TIME5");
+    qputenv("XDG_ACTIVATION_TOKEN", "token");
+    EXPECT_EQ(RaiseRequestFromLauncher().Arguments, (std::vector<std::string>{"startup-id", "id_TIME5"}));
+    qunsetenv("DESKTOP_STARTUP_ID");
+    EXPECT_EQ(RaiseRequestFromLauncher().Arguments, (std::vector<std::string>{"activation-token", "token"}));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    EXPECT_TRUE(RaiseRequestFromLauncher().Arguments.empty());
 }
 
 }  // namespace

@@ -358,6 +358,35 @@ TEST(SaveSettings, EachKeyWithoutAValueKeepsOrRemovesTheFilesLines) {
     }
 }
 
+// The clock never changes it: a file without it stays without it, and what
+// a file says (any number but 0 is on) comes back as it was.
+TEST(SaveSettings, AllDesktopsIsReadAndWrittenBackOnlyAsTheFileHasIt) {
+    const struct {
+        const char* Line;
+        std::optional<int> Read;
+        bool OnEveryWorkspace;
+    } cases[] = {{"", std::nullopt, true},
+                 {"allDesktops=0\n", 0, false},
+                 {"allDesktops=1\n", 1, true},
+                 {"allDesktops=7\n", std::nullopt, true},
+                 {"allDesktops=no\n", std::nullopt, true}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string text = "[Tokivu]\n"s + c.Line + "sound=0\n";
+        WriteFile(folder.Ini(), text);
+        StoredSettings s = LoadSettings(folder.Folder());
+        EXPECT_EQ(s.AllDesktops, c.Read) << c.Line;
+        EXPECT_EQ(s.AllDesktops.value_or(1) != 0, c.OnEveryWorkspace) << c.Line;
+        s.SoundOn = true;
+        SaveSettings(folder.Folder(), s);
+        const std::string saved = ReadFile(folder.Ini());
+        EXPECT_EQ(saved.find("allDesktops"), std::string(c.Line).empty() ? std::string::npos : 9) << saved;
+        if (*c.Line) {
+            EXPECT_EQ(saved.substr(9, std::strlen(c.Line)), c.Line);
+        }
+    }
+}
+
 TEST(SettingsSession, SavesOnlyWhatChangedAndReportsAFailureOnce) {
     TempFolder folder;
     WriteFile(folder.Ini(), "[Tokivu]\nsound=0\n");

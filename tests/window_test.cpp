@@ -48,6 +48,24 @@ protected:
                       Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &e);
     }
+    // A drag with the left button by dx dy from window point 90 40, as the
+    // user makes it.
+    void Drag(ClockWindow& w, int dx, int dy) {
+        const QPointF at(90, 40);
+        const QPointF global = w.mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&w, &press);
+        for (int step = 1; step <= 4; ++step) {
+            const QPointF to = global + QPointF(dx * step / 4.0, dy * step / 4.0);
+            QMouseEvent move(QEvent::MouseMove, w.mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(&w, &move);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, w.mapFromGlobal(global + QPointF(dx, dy)),
+                            global + QPointF(dx, dy), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &release);
+    }
     void Wheel(ClockWindow& w, int angle, Qt::KeyboardModifiers modifiers) {
         QWheelEvent e(QPointF(20, 20), w.mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, angle),
                       Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
@@ -108,7 +126,13 @@ TEST_F(Window, SettingsAreReadAtCreationAndWrittenAtDestruction) {
     EXPECT_TRUE(sound.Requests.empty());  // sound off: no ticking
 
     w->Core().Dial().SetShowReadouts(false);
-    w->move(60, 70);
+    // A place the window manager chose is not kept; one the user dragged it to is.
+    w->move(300, 300);
+    w->KeepSettings();
+    EXPECT_NE(SettingsText().find("x_=40\ny_=50"), std::string::npos) << SettingsText();
+    w->move(40, 50);
+    Drag(*w, 20, 20);
+    EXPECT_EQ(w->pos(), QPoint(60, 70));
     w->SaveAndStop();
     ASSERT_FALSE(sound.Requests.empty());
     EXPECT_EQ(sound.Requests.back().What, Intent::Stop);  // everything stops

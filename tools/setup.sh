@@ -5,13 +5,13 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config
-  qt6-base-dev zlib1g-dev libpulse-dev libxcb1-dev libxcb-shm0-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev zlib1g-dev libpulse-dev libxcb1-dev libxcb-shm0-dev libxcb-shape0-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
   librsvg2-dev libcairo2-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox imagemagick xtrace oneko
   pulseaudio pulseaudio-utils python3 procps
-  mutter kwin-wayland weston xwayland dbus-daemon dbus-bin dbus-x11 dunst libgl1-mesa-dri qt6-wayland
+  mutter kwin-wayland sway weston xwayland dbus-daemon dbus-bin dbus-x11 dunst libgl1-mesa-dri qt6-wayland
   faketime libfaketime
   desktop-file-utils appstream lintian dpkg-dev file man-db
 )

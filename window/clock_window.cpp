@@ -23,10 +23,14 @@
 #include "settings/settings_location.h"
 #include "window/error_box.h"
 #include "window/screen_pixels.h"
+#include "window/sway_commands.h"
 #include "window/window_placement.h"
 #include "window/zoom_geometry.h"
 #include "x11/place_on_screen.h"
 #include "x11/pointer_buttons.h"
+#include "x11/window_shape.h"
+#include "x11/workspace_hints.h"
+#include "x11/x11_connection.h"
 
 namespace tokivu {
 
@@ -81,8 +85,8 @@ ClockWindow::ClockWindow(WindowSeams seams)
     tickTimer_.start();  // Start() brings the first tick forward
 
     moveEndTimer_.setSingleShot(true);
-    moveEndTimer_.setInterval(MoveEndCheckMs);
-    connect(&moveEndTimer_, &QTimer::timeout, this, [this] { KeepPlaceWhenMoveEnds(); });
+    moveEndTimer_.setInterval(MoveSettleMs);
+    connect(&moveEndTimer_, &QTimer::timeout, this, [this] { KeepMovedPlace(); });
 
     for (QTimer* pause : {&clickPause_, &endAfterClick_}) {
         pause->setSingleShot(true);
@@ -125,13 +129,18 @@ void ClockWindow::Start() {
     character_.SetShowAtOnce([this] {
         if (!parts_.Core.PanelShown()) parts_.Core.Scenes().NextScene();
     });
+    // A compositor may draw the corners outside the shape: they are made clear instead.
+    if (CompositorRuns()) setAttribute(Qt::WA_TranslucentBackground);
+    onSway_ = SwayRuns() && X11Connection() != nullptr;
     winId();  // the native window exists, shaped, before it is first shown
+    HintWorkspacesAndTaskbar(*this, onEveryWorkspace_);
     pixelWriter_ = X11PixelWriter::ForWindow(*this);
     windowManagerMove_ = WindowManagerMove::ForWindow(*this);
     // The window's pixels come from the writer alone: the toolkit keeps no
     // image of its own, and an exposed part is sent again from Shown().
     if (pixelWriter_) setAttribute(Qt::WA_PaintOnScreen);
     SharePixelsAtZoom();
+    ApplyShape();
     cues_.LoadBuiltInSounds();
     cues_.PlayTicking();
     static const bool savesAtExit = std::atexit(SavePlaceAtExit) == 0;
@@ -147,7 +156,9 @@ void ClockWindow::Start() {
 }
 
 void ClockWindow::Stop() {
-    if (!ending_ && isVisible()) placeAtEnd_ = PlaceOnScreen(*this);
+    // Now: the toolkit may destroy the native window on its way out, and the
+    // display cannot be asked then.
+    if (!ending_ && isVisible()) SettleUnkeptMove();
     ending_ = true;
     tickTimer_.stop();
     moveEndTimer_.stop();
@@ -159,12 +170,10 @@ void ClockWindow::SaveAndStop() {
     clickPause_.stop();
     windowToSaveAtExit = nullptr;
     // Asked while the window is shown: once hidden, its place is the window manager's guess.
-    const std::optional<QPoint> place = placeAtEnd_ ? placeAtEnd_ : PlaceOnScreen(*this);
+    if (isVisible()) SettleUnkeptMove();
     // A box about a failed save must not sit under a frozen, always-on-top clock.
     hide();
-    StoredSettings now = SettingsNow();
-    now.Left = place ? std::optional(place->x()) : std::nullopt;
-    now.Top = place ? std::optional(place->y()) : std::nullopt;
+    const StoredSettings now = SettingsNow();
     // The sound stops and the pictures go even when the save fails.
     std::exception_ptr failure;
     try {
@@ -199,7 +208,7 @@ void ClockWindow::KeepSettingsAtExit() {
     if (!settings_) return;
     // A move whose end was not seen yet (the button's release, the display
     // gone) still counts: the display cannot be asked, the toolkit's place can.
-    if (pos() != settledPos_) SettlePlace();
+    SettleUnkeptMove();
     settings_->Keep(SettingsNow());  // nothing can be shown on the way out
 }
 
@@ -210,12 +219,14 @@ void ClockWindow::LoadSettings() {
         monitors.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
     }
     const StoredSettings s = settings_->Load();
-    // The file's place stays the one kept until the window is moved.
-    keptLeft_ = s.Left;
-    keptTop_ = s.Top;
     const StoredSettings defaults;
     const Point place =
         KeepReachable({s.Left.value_or(*defaults.Left), s.Top.value_or(*defaults.Top)}, monitors, ClockWidth);
+    // The place stays the one kept until the user moves the window.
+    keptLeft_ = place.X;
+    keptTop_ = place.Y;
+    askedPlace_ = {place.X, place.Y};
+    onEveryWorkspace_ = s.AllDesktops.value_or(1) != 0;
     cues_.SetSoundOn(s.SoundOn);
     ApplyToClock(s, parts_.Core);
     move(place.X, place.Y);
@@ -229,24 +240,42 @@ void ClockWindow::LoadSettings() {
         zoom_ = on ? AutomaticZoom(DensityOf(*on)) : MinZoom;
     }
     ApplyZoomedSize();
-    settledPos_ = pos();
 }
 
-void ClockWindow::KeepPlaceWhenMoveEnds() {
-    if (ending_ || pos() == settledPos_) return;
-    if (PointerButtonHeld(*this).value_or(false)) {
-        moveEndTimer_.start();
-        return;
-    }
+void ClockWindow::KeepMovedPlace() {
+    if (ending_ || !moveUnkept_) return;
     SettlePlace();
+    // The move is over once the button is up; were it held, or said to be
+    // held by an XWayland that never saw the release, the window manager's
+    // next steps still belong to it. Asked once, not again and again.
+    if (!PointerButtonHeld(*this).value_or(false)) moveUnkept_ = false;
     KeepSettings();
+}
+
+void ClockWindow::SettleUnkeptMove() {
+    if (!moveUnkept_) return;
+    moveEndTimer_.stop();
+    SettlePlace();
+    moveUnkept_ = false;
 }
 
 void ClockWindow::SettlePlace() {
     const std::optional<QPoint> place = PlaceOnScreen(*this);
     keptLeft_ = place ? std::optional(place->x()) : std::nullopt;
     keptTop_ = place ? std::optional(place->y()) : std::nullopt;
-    settledPos_ = pos();
+}
+
+void ClockWindow::AskForPlaceAgain() {
+    if (ending_ || moveUnkept_ || move_ != Move::None || !isVisible()) return;
+    // sway centres its floating windows whatever they ask, and keeps no X11
+    // window on every workspace: its own commands place and pin the clock.
+    if (onSway_) {
+        PlaceAt(askedPlace_);
+        if (onEveryWorkspace_) RunSwayCommandOn(static_cast<uint32_t>(internalWinId()), "sticky enable");
+        return;
+    }
+    const std::optional<QPoint> place = PlaceOnScreen(*this);
+    if (place && *place != askedPlace_) move(askedPlace_);
 }
 
 void ClockWindow::SharePixelsAtZoom() {
@@ -260,8 +289,15 @@ void ClockWindow::SharePixelsAtZoom() {
 void ClockWindow::ApplyZoomedSize() {
     SharePixelsAtZoom();
     setFixedSize(ClockWidth * zoom_, ClockHeight * zoom_);
-    setMask(ZoomedRegion(QRegion(Hexagon(), Qt::WindingFill), zoom_));
+    ApplyShape();
     update();
+}
+
+void ClockWindow::ApplyShape() {
+    const QRegion shape = ZoomedRegion(QRegion(Hexagon(), Qt::WindingFill), zoom_);
+    setMask(shape);
+    SetInputShape(*this, shape);
+    if (pixelWriter_) pixelWriter_->SetShape(shape);
 }
 
 void ClockWindow::SetZoom(int zoom) {
@@ -275,7 +311,7 @@ void ClockWindow::SetZoom(int zoom) {
     zoomPlaced_ = PlaceAroundCentre(zoomCentre_, QSize(ClockWidth, ClockHeight) * zoom, geometry(), monitor);
     zoom_ = zoom;
     ApplyZoomedSize();
-    move(zoomPlaced_.topLeft());
+    PlaceAt(zoomPlaced_.topLeft());
 }
 
 void ClockWindow::ChangeZoomBy(int steps) {
@@ -283,12 +319,20 @@ void ClockWindow::ChangeZoomBy(int steps) {
     SetZoom(zoom_ + steps);
     if (zoom_ == before) return;
     chosenZoom_ = zoom_;
-    // The place changes with the zoom: kept as it is, not when a move would end.
-    if (isVisible()) SettlePlace();
+    // The place changes with the zoom, the user's change: kept as it is now,
+    // and again once the window manager has moved the window there.
+    if (isVisible()) {
+        SettlePlace();
+        moveUnkept_ = true;
+        moveEndTimer_.start();
+    }
 }
 
 void ClockWindow::Tick() {
-    if (parts_.Core.Tick() && !isVisible()) show();
+    if (parts_.Core.Tick() && !isVisible()) {
+        show();
+        QTimer::singleShot(PlaceCheckMs, this, [this] { AskForPlaceAgain(); });
+    }
     // Of the settings only the alarm changes by itself: one that rang is gone
     // from the file too, a repeating one moves to its next day. Compared
     // alone, a tick copies nothing.
@@ -311,7 +355,7 @@ void ClockWindow::Do(ClockControls::WindowTask task) {
     case Task::ShowPanel: parts_.Pictures.CopyToWindow(PictureSlot::PanelBitmap); break;
     case Task::PauseForClick: clickPause_.start(); break;
     case Task::EndAfterClick:
-        placeAtEnd_ = PlaceOnScreen(*this);
+        SettleUnkeptMove();
         ending_ = true;
         tickTimer_.stop();
         clickPause_.stop();
@@ -436,6 +480,7 @@ void ClockWindow::BeginMove(QPoint pointer) {
         move_ = Move::None;
         return;
     }
+    moveUnkept_ = true;
     if (windowManagerMove_ ? windowManagerMove_->Start(pressedAt_)
                            : windowHandle() && windowHandle()->startSystemMove()) {
         move_ = Move::ByWindowManager;
@@ -443,11 +488,23 @@ void ClockWindow::BeginMove(QPoint pointer) {
     }
     // No window manager to move us: follow the mouse ourselves.
     move_ = Move::FollowingPointer;
-    move(pointer - dragOffset_);
+    PlaceAt(pointer - dragOffset_);
+}
+
+void ClockWindow::PlaceAt(QPoint topLeft) {
+    if (!onSway_ || !isVisible()) {
+        move(topLeft);
+        return;
+    }
+    RunSwayCommandOn(static_cast<uint32_t>(internalWinId()), "move absolute position " +
+                                                                 std::to_string(topLeft.x()) + " px " +
+                                                                 std::to_string(topLeft.y()) + " px");
 }
 
 void ClockWindow::moveEvent(QMoveEvent*) {
-    if (isVisible()) KeepPlaceWhenMoveEnds();
+    // Each step of a user's move puts off keeping it; any other move (the
+    // window manager's choice) is not kept.
+    if (isVisible() && moveUnkept_ && move_ != Move::FollowingPointer) moveEndTimer_.start();
 }
 
 void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -461,7 +518,7 @@ void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
             BeginMove(pointer);
         }
         break;
-    case Move::FollowingPointer: move(pointer - dragOffset_); break;
+    case Move::FollowingPointer: PlaceAt(pointer - dragOffset_); break;
     case Move::None:
     case Move::ByWindowManager: break;
     }
@@ -474,9 +531,13 @@ void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
         // The window sees the release only when the window manager had not
         // yet taken the pointer: its move would start with no button held.
         if (move_ == Move::ByWindowManager && windowManagerMove_) windowManagerMove_->Cancel();
-        if (move_ == Move::FollowingPointer) KeepPlaceWhenMoveEnds();
+        const bool followed = move_ == Move::FollowingPointer;
         const bool tapped = move_ == Move::Pending;
         move_ = Move::None;
+        if (followed) {
+            SettleUnkeptMove();
+            KeepSettings();
+        }
         if (tapped && !ending_) RunHandler([&] { Do(controls_.Tapped()); });
         return;
     }

@@ -70,12 +70,18 @@ public:
     Clock& Core() { return parts_.Core; }
     // Which character it shows: tokivu --pack, the P key and the settings choose it.
     CharacterChoice& Character() { return character_; }
+    // Whether the clock shows on every workspace, or on one ("allDesktops=0").
+    bool OnEveryWorkspace() const { return onEveryWorkspace_; }
 
     static const QPolygon& Hexagon();
     // How long a panel click sounds before the ticking comes back.
     static constexpr int ClickMs = 100;
-    // How often a move the window manager runs is checked for its end.
-    static constexpr int MoveEndCheckMs = 50;
+    // A user's move is kept once the window has stood still this long: the
+    // window manager that moves it may keep the button's release to itself.
+    static constexpr int MoveSettleMs = 250;
+    // How long after the window is first shown the window manager's choice
+    // of place is looked at.
+    static constexpr int PlaceCheckMs = 500;
 
 signals:
     // After each tick's frame.
@@ -109,17 +115,25 @@ private:
     void ChangeZoomBy(int steps);
     // Past the drag distance: the window manager moves the window, or it follows the pointer.
     void BeginMove(QPoint pointer);
-    // Once no button is held any more, the place the window was moved to is
-    // kept: the window manager may move it in many steps while the button is down.
-    void KeepPlaceWhenMoveEnds();
+    // Puts the window's top-left corner there, through sway's commands on sway.
+    void PlaceAt(QPoint topLeft);
+    // Keeps the place a user's move has brought the window to.
+    void KeepMovedPlace();
+    // At the end: a user's move not yet kept is kept now.
+    void SettleUnkeptMove();
     // Asks the display where the window is, and keeps it in the settings.
     void SettlePlace();
+    // Once shown: asks again for the place it asked for, if the window
+    // manager put it elsewhere.
+    void AskForPlaceAgain();
     // Puts what changed in the shown frame on screen.
     void ShowChanges(const ChangedRects& changed);
     // Memory shared with the display for the current zoom.
     void SharePixelsAtZoom();
     // Size and shape at the current zoom, where the window is.
     void ApplyZoomedSize();
+    // The hexagon at the current zoom: what the window shows and where the pointer reaches it.
+    void ApplyShape();
 
     SeededRandom ownRandom_{0};
     LocalClock ownTime_;
@@ -146,13 +160,19 @@ private:
     // The command of each held key by its X key code (0 to 255).
     std::array<std::optional<Command>, 256> commandOfHeldKey_{};
     bool ending_ = false;
-    // Where the window was when the end began: the toolkit may destroy the
-    // native window on its way out, and the display cannot be asked then.
-    std::optional<QPoint> placeAtEnd_;
-    // The place kept in the settings (none: the platform does not tell it),
-    // and where the window was when it was last asked.
+    bool onEveryWorkspace_ = true;
+    // The place kept in the settings (none: the platform does not tell it).
+    // Only a user's move (a drag, a zoom) changes it, never a place the
+    // window manager chose.
     std::optional<int> keptLeft_, keptTop_;
-    QPoint settledPos_;
+    // The place the clock asked for when it started.
+    QPoint askedPlace_;
+    // On sway's XWayland, which centres a floating window whatever place it
+    // asks for: sway's own commands move it.
+    bool onSway_ = false;
+    // A user's move began and where it ends is not kept yet: the window
+    // manager's moves from then on are the user's.
+    bool moveUnkept_ = false;
     // A left-button press: not a move yet, one the window manager runs, or
     // the window following the pointer itself (no window manager).
     enum class Move { None, Pending, ByWindowManager, FollowingPointer };

@@ -76,6 +76,7 @@ X11PixelWriter::X11PixelWriter(xcb_connection_t* connection, uint32_t window, ui
       window_(window),
       context_(xcb_generate_id(connection)),
       depth_(depth),
+      withAlpha_(depth == 32),
       requestPixels_(requestPixels) {
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
     mayShare_ = shm && shm->present;
@@ -134,6 +135,42 @@ void X11PixelWriter::Unshare() {
     sharedWidth_ = sharedHeight_ = sharedZoom_ = 0;
 }
 
+void X11PixelWriter::SetShape(const QRegion& shape) {
+    if (!withAlpha_) return;
+    const QRect bounds = shape.boundingRect();
+    shapeRows_.assign(static_cast<size_t>(std::max(0, bounds.bottom() + 1)), {0, 0});
+    for (const QRect& r : shape) {
+        for (int y = std::max(0, r.top()); y <= r.bottom(); ++y) {
+            auto& [first, second] = shapeRows_[static_cast<size_t>(y)];
+            if (first == second) {
+                first = r.left();
+                second = r.right() + 1;
+            } else {
+                first = std::min(first, r.left());
+                second = std::max(second, r.right() + 1);
+            }
+        }
+    }
+}
+
+void X11PixelWriter::SetAlphaByShape(uint32_t* row, int windowRow, int left, int width) const {
+    if (!withAlpha_) return;
+    const int right = left + width;
+    const auto [first, second] = windowRow >= 0 && static_cast<size_t>(windowRow) < shapeRows_.size()
+                                     ? shapeRows_[static_cast<size_t>(windowRow)]
+                                     : std::pair{0, 0};
+    if (first >= second) {
+        std::fill(row, row + width, 0u);
+        return;
+    }
+    const int insideFrom = std::clamp(first, left, right);
+    const int insideTo = std::clamp(second, insideFrom, right);
+    std::fill(row, row + (insideFrom - left), 0u);
+    for (uint32_t* pixel = row + (insideFrom - left); pixel < row + (insideTo - left); ++pixel)
+        *pixel |= 0xff000000u;
+    std::fill(row + (insideTo - left), row + width, 0u);
+}
+
 void X11PixelWriter::Send(const QImage& frame, const QRect& frameRect, int zoom) {
     const QRect part = frameRect.intersected(frame.rect());
     if (part.isEmpty() || zoom < 1 || frame.depth() != 32) return;
@@ -156,10 +193,13 @@ void X11PixelWriter::SendShared(const QImage& frame, const QRect& part, int zoom
         uint32_t* out = shared_ + static_cast<size_t>(y) * static_cast<size_t>(zoom) * stride + left;
         if (zoom == 1) {
             std::memcpy(out, in, width * 4);
+            SetAlphaByShape(out, y, left, static_cast<int>(width));
             continue;
         }
         WidenRow(in, part.width(), zoom, out);
         for (int copy = 1; copy < zoom; ++copy) std::memcpy(out + copy * stride, out, width * 4);
+        for (int copy = 0; copy < zoom && withAlpha_; ++copy)
+            SetAlphaByShape(out + copy * stride, y * zoom + copy, left, static_cast<int>(width));
     }
     // No note back when it is done: the next change of these pixels is a tick
     // away, and the display has long taken them by then. Were it slower, it
@@ -174,7 +214,7 @@ void X11PixelWriter::SendShared(const QImage& frame, const QRect& part, int zoom
 
 void X11PixelWriter::SendInRequests(const QImage& frame, const QRect& part, int zoom) {
     const size_t frameWidth = static_cast<size_t>(frame.width());
-    if (zoom == 1 && part.width() == frame.width() &&
+    if (zoom == 1 && !withAlpha_ && part.width() == frame.width() &&
         frame.bytesPerLine() == static_cast<qsizetype>(frameWidth * 4)) {
         // Whole rows lie one after another in the frame: no copy needed.
         const int rowsPerRequest = static_cast<int>(requestPixels_ / frameWidth);
@@ -194,7 +234,7 @@ void X11PixelWriter::SendInRequests(const QImage& frame, const QRect& part, int 
         const int rows = std::min(rowsPerRequest, height - sent);
         uint32_t* out = gathered_.data();
         for (int row = sent; row < sent + rows; ++row, out += width) {
-            if (row % zoom != 0 && row != sent) {
+            if (row % zoom != 0 && row != sent && !withAlpha_) {
                 // The same frame row as the window row above it.
                 std::memcpy(out, out - width, width * 4);
                 continue;
@@ -206,6 +246,7 @@ void X11PixelWriter::SendInRequests(const QImage& frame, const QRect& part, int 
             } else {
                 WidenRow(in, part.width(), zoom, out);
             }
+            SetAlphaByShape(out, part.top() * zoom + row, part.left() * zoom, static_cast<int>(width));
         }
         Put(gathered_.data(), static_cast<int>(width), rows, part.left() * zoom, part.top() * zoom + sent);
         sent += rows;

@@ -1,9 +1,11 @@
 #pragma once
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct xcb_connection_t;
@@ -15,11 +17,14 @@ namespace tokivu {
 // it is done) wakes the program and the display twice per tick; this way a
 // tick wakes the program once and the display only for the rectangles that
 // changed. The pixels go through memory shared with the display when it
-// offers that (MIT-SHM, a local display), else inside the requests.
+// offers that (MIT-SHM, a local display), else inside the requests. On a
+// window with an alpha channel (a 32-bit visual, where a compositor runs)
+// every pixel outside the window's shape is sent fully transparent.
 class X11PixelWriter {
 public:
     // Null when the window is not on an X11 display, or its pixels are not
-    // 32-bit little-endian 0xRRGGBB words like the frame's: the toolkit paints then.
+    // 32-bit little-endian 0xRRGGBB words like the frame's (0xAARRGGBB on a
+    // window with alpha): the toolkit paints then.
     static std::unique_ptr<X11PixelWriter> ForWindow(const QWidget& window);
     ~X11PixelWriter();
     X11PixelWriter(const X11PixelWriter&) = delete;
@@ -31,8 +36,14 @@ public:
     void Resize(int frameWidth, int frameHeight, int zoom);
     // The shared image at zoom 1 (frame-sized rows of 32-bit pixels), where
     // the caller may keep the frame it shows: sending it then copies nothing.
-    // Null otherwise; valid until the next Resize.
-    uchar* SharedFrame() const { return sharedZoom_ == 1 ? reinterpret_cast<uchar*>(shared_) : nullptr; }
+    // Null otherwise, and on a window with alpha, whose pixels outside the
+    // shape differ from the frame's; valid until the next Resize.
+    uchar* SharedFrame() const {
+        return sharedZoom_ == 1 && !withAlpha_ ? reinterpret_cast<uchar*>(shared_) : nullptr;
+    }
+    // The window's shape (window pixels at the current zoom; each row one
+    // span, as a convex shape has): outside it a window with alpha is clear.
+    void SetShape(const QRegion& shape);
 
     // Sends the part of `frame` (Format_RGB32) inside `frameRect`, every pixel
     // as a zoom x zoom block, to the same place of the window at that zoom.
@@ -51,6 +62,10 @@ private:
     void SendShared(const QImage& frame, const QRect& part, int zoom);
     void SendInRequests(const QImage& frame, const QRect& part, int zoom);
     void Put(const uint32_t* pixels, int width, int rows, int x, int y);
+    // On a window with alpha: makes the pixels of one window row (from window
+    // column `left`) clear outside the shape and opaque inside it, whatever
+    // the frame's unused top byte holds.
+    void SetAlphaByShape(uint32_t* row, int windowRow, int left, int width) const;
     // A shared image of the window's size; false when the display takes none.
     bool ShareImage(int width, int height);
     void Unshare();
@@ -59,6 +74,9 @@ private:
     uint32_t window_;
     uint32_t context_;
     uint8_t depth_;
+    bool withAlpha_;
+    // Of each window row, the columns [first, second) inside the shape.
+    std::vector<std::pair<int, int>> shapeRows_;
     // The most pixels the display takes in one request.
     size_t requestPixels_;
     std::vector<uint32_t> gathered_;

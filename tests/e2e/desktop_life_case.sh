@@ -75,3 +75,87 @@ case_29_escape_closes_the_panel() {
   python3 -c "import sys; sys.exit(0 if $share < 0.5 else 1)" || fail "Escape did not close the panel"
   stop_clock
 }
+
+# On every workspace and in no taskbar or pager, as the window manager reads
+# the window's states; with allDesktops=0 on one workspace, and a second start
+# (from the launcher, with its startup id) brings it to the one shown now and
+# activates it with the launcher's time, never a time of 0.
+case_26_every_workspace_no_taskbar_and_a_second_start_from_another_workspace() {
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime-workspaces"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  start_clock workspaces "$QUIET_SETTINGS"
+  local states desktop
+  if [ "$DESKTOP" = sway ]; then
+    # sway keeps no X11 window states and shows no workspaces to X11
+    # programs: its own tree says whether the clock is on every workspace.
+    sleep 1
+    local sticky
+    sticky=$(swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("window") == int(sys.argv[1]): print(n.get("sticky")); return
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
+walk(json.load(sys.stdin))' "$CLOCK_WID")
+    note "sway: sticky $sticky"
+    [ "$sticky" = True ] || fail "sway does not show the clock on every workspace"
+    stop_clock
+    return
+  fi
+  states=$(xprop -id "$CLOCK_WID" _NET_WM_STATE)
+  desktop=$(xprop -id "$CLOCK_WID" _NET_WM_DESKTOP | awk '{print $NF}')
+  note "$states; desktop $desktop"
+  for state in SKIP_TASKBAR SKIP_PAGER ABOVE; do
+    grep -q "_NET_WM_STATE_$state" <<<"$states" || fail "not $state"
+  done
+  # openbox has no sticky state: the workspace alone says it.
+  ! xprop -root _NET_SUPPORTED | grep -q _NET_WM_STATE_STICKY || grep -q _NET_WM_STATE_STICKY <<<"$states" ||
+    fail "not sticky"
+  [ "$desktop" = 4294967295 ] || fail "not on every workspace"
+  stop_clock
+
+  start_clock one-workspace "${QUIET_SETTINGS}allDesktops=0"$'\n'
+  states=$(xprop -id "$CLOCK_WID" _NET_WM_STATE)
+  ! grep -q _NET_WM_STATE_STICKY <<<"$states" || fail "sticky with allDesktops=0"
+  grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$states" || fail "in the taskbar with allDesktops=0"
+  xdotool set_num_desktops 3 2>/dev/null || true
+  sleep 0.3
+  xdotool set_desktop 1
+  sleep 0.5
+  [ "$(xdotool get_desktop)" = 1 ] || fail "could not switch to the second workspace" || return 1
+  local log_before=0 log=""
+  [ -n "$SCREEN_DISPLAY" ] && log="$E2E_TMP/$DESKTOP.log" && log_before=$(wc -l <"$log")
+  # A launcher's startup id carries the time of the user's click.
+  local now
+  now=$(python3 -c 'import time; print(int(time.monotonic() * 1000) & 0xffffffff)')
+  DESKTOP_STARTUP_ID="e2e-launcher-$$_TIME$now" timeout 60 "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/second.log" 2>&1 ||
+    fail "the second start failed: $(cat "$CLOCK_DIR/second.log")"
+  sleep 1
+  desktop=$(xprop -id "$CLOCK_WID" _NET_WM_DESKTOP | awk '{print $NF}')
+  note "after a second start on workspace 1: the clock on $desktop, active $(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')"
+  [ "$desktop" = 1 ] || fail "the second start did not bring the clock to the workspace shown"
+  local user_time
+  user_time=$(xprop -id "$CLOCK_WID" _NET_WM_USER_TIME | awk '{print $NF}')
+  [ "$user_time" = "$now" ] || fail "the clock was raised at time $user_time, not the launcher's $now"
+  xwininfo -id "$CLOCK_WID" | grep -q IsViewable || fail "the clock is not shown on the workspace"
+  [ "$(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')" = "$(printf '0x%x' "$CLOCK_WID")" ] ||
+    fail "the clock was not activated"
+  # And without a launcher: the X server's time.
+  xdotool set_desktop 0
+  sleep 0.3
+  timeout 60 "$CLOCK_DIR/tokivu" >"$CLOCK_DIR/third.log" 2>&1 || fail "the third start failed"
+  sleep 1
+  [ "$(xprop -id "$CLOCK_WID" _NET_WM_DESKTOP | awk '{print $NF}')" = 0 ] ||
+    fail "the third start did not bring the clock back to workspace 0"
+  user_time=$(xprop -id "$CLOCK_WID" _NET_WM_USER_TIME | awk '{print $NF}')
+  note "raised without a launcher at the X server's time $user_time"
+  [ "$user_time" -gt 0 ] 2>/dev/null && [ "$user_time" != "$now" ] || fail "no time of the X server's"
+  [ "$(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')" = "$(printf '0x%x' "$CLOCK_WID")" ] ||
+    fail "the clock was not activated at the X server's time"
+  if [ -n "$log" ]; then
+    ! tail -n +"$((log_before + 1))" "$log" | grep -i "timestamp of 0" ||
+      fail "$DESKTOP saw an activation without a time"
+  fi
+  xdotool set_desktop 0
+  stop_clock
+}
+WINDOW_MANAGER_CASES+=(case_26_every_workspace_no_taskbar_and_a_second_start_from_another_workspace)

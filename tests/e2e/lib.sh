@@ -6,6 +6,8 @@ E2E_TMP=$(mktemp -d /tmp/tokivu-e2e.XXXXXX)
 E2E_PIDS=()
 # Process groups: a compositor with its session bus, XWayland and helpers.
 E2E_GROUPS=()
+# Folders a case made outside E2E_TMP, removed with it.
+E2E_OTHER_DIRS=()
 ROOT_COLOR="#20a040"   # what lies beneath the clock under openbox
 # What the screen shows where no window is, to tell a see-through corner.
 BACKGROUND="$E2E_TMP/root.png"
@@ -26,7 +28,7 @@ e2e_cleanup() {
   pulseaudio --kill 2>/dev/null || true
   wait 2>/dev/null || true
   chmod -R u+w "$E2E_TMP" 2>/dev/null  # a case may leave read-only folders
-  rm -rf "$E2E_TMP"
+  rm -rf "$E2E_TMP" "${E2E_OTHER_DIRS[@]}"
 }
 
 fail() { echo "FAIL: $*" >&2; return 1; }
@@ -64,13 +66,13 @@ start_x() {
   E2E_PIDS+=("$STARTED_PID")
 }
 
-# The shared display under a desktop: openbox on Xvfb, or GNOME's mutter or
-# KDE's kwin as the Wayland compositor of a session, with the clock on their
-# XWayland.
+# The shared display under a desktop: openbox on Xvfb, or GNOME's mutter,
+# KDE's kwin or sway as the Wayland compositor of a session, with the clock on
+# their XWayland.
 start_desktop() {
   case $1 in
     openbox) start_x ;;
-    mutter | kwin)
+    mutter | kwin | sway)
       local started=0
       xvfb_on_free_display 90 140 && started=1
       E2E_PIDS+=("$STARTED_PID")
@@ -83,7 +85,7 @@ start_desktop() {
   esac
 }
 
-# Starts a Wayland compositor ($1: mutter, kwin or weston) with XWayland in a
+# Starts a Wayland compositor ($1: mutter, kwin, sway or weston) with XWayland in a
 # window on the Xvfb of DISPLAY, then points DISPLAY at its XWayland and
 # SCREEN_DISPLAY at that Xvfb; sets STARTED_PID to its process group and
 # takes a picture of the empty screen as BACKGROUND.
@@ -112,6 +114,34 @@ start_compositor_on_display() {
         --socket "$socket" --width 1024 --height 768 "$E2E_TMP/report-session" \
         >"$E2E_TMP/kwin.log" 2>&1 &
       ;;
+    sway)
+      # Its X11 back end in a window on the Xvfb, drawn without a GPU, with
+      # no input devices of its own: the Xvfb's pointer and keyboard reach it
+      # through that window. No bar, no borders, one output filling the
+      # screen. sway refuses to run as root: as nobody then, in a folder of
+      # its own, and the session's report written there.
+      # A folder of its own beside the test's private one, which stays closed to nobody.
+      local own as_user=()
+      own=$(mktemp -d /tmp/tokivu-e2e-sway.XXXXXX)
+      E2E_OTHER_DIRS+=("$own")
+      mkdir -p "$own/runtime"
+      envfile="$own/session.env"
+      # Its XWayland lets only its own user in: root's clock and tools too.
+      printf '#!/bin/sh\nxhost +si:localuser:root >/dev/null\nenv >"%s.part" && mv "%s.part" "%s"\nexec sleep infinity\n' \
+        "$envfile" "$envfile" "$envfile" >"$own/report-session"
+      chmod 755 "$own/report-session"
+      printf '%s\n' "output * resolution 1024x768 position 0 0" "default_border none" \
+        "default_floating_border none" "focus_follows_mouse no" "xwayland enable" \
+        "exec $own/report-session" >"$own/config"
+      chmod 700 "$own/runtime"
+      if [ "$(id -u)" = 0 ]; then
+        chown -R 65534:65534 "$own"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+      fi
+      setsid "${as_user[@]}" env HOME="$own" XDG_RUNTIME_DIR="$own/runtime" WLR_BACKENDS=x11 \
+        WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        dbus-run-session -- sway --config "$own/config" >"$E2E_TMP/sway.log" 2>&1 &
+      ;;
     weston)
       # A little smaller than the screen: weston's X11 back end follows the
       # pointer only from the moment it enters its window, which the pointer
@@ -135,6 +165,8 @@ start_compositor_on_display() {
   [ -n "$display" ] || fail "$name did not start: $(tail -5 "$E2E_TMP/$name.log")" || return 1
   export DISPLAY=$display XAUTHORITY=$auth
   [ -n "$auth" ] || unset XAUTHORITY
+  # sway's command socket, which the clock uses as a program of its session does.
+  [ "$name" != sway ] || export SWAYSOCK=$(sed -n 's/^SWAYSOCK=//p' "$envfile")
   xdpyinfo >/dev/null 2>&1 || fail "the XWayland of $name did not start" || return 1
   if [ "$name" = weston ]; then
     on_screen xdotool mousemove 1020 760

@@ -119,7 +119,7 @@ cases = [
     (exchange(b"GET / HTTP/1.0\r\n\r\n"), "failed\0not a request this clock understands"),
     (exchange(b"tokivu-request-1\0"), "failed\0not a request this clock understands"),
     (exchange(b"tokivu-request-1\0bogus\0x"), "failed\0the running clock does not know the command 'bogus'"),
-    (exchange(b"tokivu-request-1\0raise\0x"), "failed\0raise takes no arguments"),
+    (exchange(b"tokivu-request-1\0raise\0x"), "failed\0raise takes nothing, or startup-id or activation-token and its text"),
     (exchange(b"tokivu-request-1\0raise"), "done\0"),
 ]
 for got, expected in cases:

@@ -17,7 +17,15 @@ case_10_window_shape_and_first_frames() {
   read -r x share < <(python3 "$E2E_DIR/img.py" find-view "$E2E_TMP/shape.png" "$wx" "$wy" "$RESOURCES/X1.bmp" 210 130 360)
   note "scene 1 view at x $x, $share of the pixels equal"
   python3 -c "import sys; sys.exit(0 if $share >= 0.99 else 1)" || fail "the window does not show scene 1"
-  xprop -id "$CLOCK_WID" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "not kept above other windows"
+  # sway keeps no X11 window above its floating windows.
+  [ "$DESKTOP" = sway ] || xprop -id "$CLOCK_WID" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+    fail "not kept above other windows"
+  # sway hands a press anywhere in the window's rectangle to its XWayland,
+  # which gives one outside the hexagon to the empty X root: nothing to see.
+  if [ "$DESKTOP" = sway ]; then
+    stop_clock
+    return
+  fi
   # A right click in a corner outside the hexagon goes to what lies beneath
   # (the desktop's menu), not to the clock: no panel opens.
   click_at 4 4 3
@@ -31,6 +39,37 @@ case_10_window_shape_and_first_frames() {
 }
 
 WINDOW_MANAGER_CASES+=(case_10_window_shape_and_first_frames)
+
+# A window beneath a corner gets the click, on a Wayland desktop too (a
+# compositor that reads the window's input shape). sway hands presses in the
+# whole rectangle to its XWayland, which gives them to what lies beneath
+# among X windows only.
+case_11_a_click_in_a_corner_reaches_the_window_beneath() {
+  start_clock corner-click "$QUIET_SETTINGS"$'x_=200\ny_=200\n'
+  xev -geometry 600x550+0+0 -event button >"$E2E_TMP/beneath.log" 2>&1 &
+  local beneath=$! id="" presses
+  E2E_PIDS+=("$beneath")
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  read -r bx by bw bh < <(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+  note "the window beneath at $bx,$by, $bw x $bh"
+  [ "$bx" -le 200 ] && [ "$by" -le 200 ] && [ $((bx + bw)) -ge 389 ] && [ $((by + bh)) -ge 363 ] ||
+    fail "the window beneath does not cover the clock" || return 1
+  click_at 4 4 1
+  click_at 184 4 1
+  click_at 4 158 1
+  sleep 0.5
+  kill "$beneath"
+  presses=$(grep -c '^ButtonPress' "$E2E_TMP/beneath.log" || true)
+  note "the window beneath got $presses of the 3 clicks in the corners"
+  [ "$presses" = 3 ] || fail "a click in a corner did not reach the window beneath"
+  stop_clock
+}
+WINDOW_MANAGER_CASES+=(case_11_a_click_in_a_corner_reaches_the_window_beneath)
 
 case_15_stays_above_a_window_raised_over_it() {
   start_clock above "$QUIET_SETTINGS"
@@ -67,13 +106,45 @@ case_20_left_drag_moves_and_the_position_is_saved() {
   read -r x0 y0 < <(window_pos)
   read -r x1 y1 < <(drag_window_by 80 48)
   note "moved from $x0,$y0 to $x1,$y1"
-  [ "$x1" = $((x0 + 80)) ] && [ "$y1" = $((y0 + 48)) ] || fail "the window did not follow the pointer"
+  if [ "$DESKTOP" = sway ]; then
+    # sway's move takes over from the pointer's next step on: the first,
+    # which told the drag from a click, is lost.
+    [ "$x1" -gt "$x0" ] && [ "$x1" -le $((x0 + 80)) ] && [ "$x1" -ge $((x0 + 60)) ] &&
+      [ "$y1" -gt "$y0" ] && [ "$y1" -le $((y0 + 48)) ] || fail "the window did not follow the pointer"
+  else
+    [ "$x1" = $((x0 + 80)) ] && [ "$y1" = $((y0 + 48)) ] || fail "the window did not follow the pointer"
+  fi
   stop_clock
   grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$y1" "$CLOCK_DIR/Tokivu.ini" \
     || fail "the new position was not saved: $(cat "$CLOCK_DIR/Tokivu.ini")"
 }
 
 WINDOW_MANAGER_CASES+=(case_20_left_drag_moves_and_the_position_is_saved)
+
+# The place is kept once the move is over, with the pointer still where it
+# let go (an XWayland whose window manager kept the release to itself still
+# calls the button held): a kill -9 a moment later loses nothing. Then a
+# start comes back to that place and stays there, whatever the window
+# manager would choose, and no place it chose is kept.
+case_22_a_move_is_kept_at_once_and_comes_back_and_stays() {
+  start_clock kept "$QUIET_SETTINGS"
+  read -r x1 y1 < <(drag_window_by 300 200)
+  sleep 1.5
+  kill -KILL "$CLOCK_PID"
+  wait "$CLOCK_PID" 2>/dev/null || true
+  note "moved to $x1,$y1: $(tr '\n' ' ' <"$CLOCK_DIR/Tokivu.ini")"
+  grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$y1" "$CLOCK_DIR/Tokivu.ini" ||
+    fail "the move was not kept before the kill" || return 1
+  run_clock || return 1
+  sleep 2
+  read -r x2 y2 < <(window_pos)
+  note "started again at $x2,$y2"
+  [ "$x2,$y2" = "$x1,$y1" ] || fail "the saved place did not come back"
+  stop_clock
+  grep -qx "x_=$x1" "$CLOCK_DIR/Tokivu.ini" && grep -qx "y_=$y1" "$CLOCK_DIR/Tokivu.ini" ||
+    fail "another place was saved: $(cat "$CLOCK_DIR/Tokivu.ini")"
+}
+WINDOW_MANAGER_CASES+=(case_22_a_move_is_kept_at_once_and_comes_back_and_stays)
 
 # A touchpad's tap sends the press and the release together; a quick flick
 # lets go before the window manager has taken the move. Neither may leave the
