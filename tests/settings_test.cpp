@@ -298,6 +298,9 @@ TEST(SaveSettings, EachKeyWithoutAValueKeepsOrRemovesTheFilesLines) {
          Unset::KeepsTheFiles},
         {"y_", [](auto& s) { s.Top = -20; }, [](auto& s) { s.Top.reset(); }, "y_=-20", Unset::KeepsTheFiles},
         {"zoom", [](auto& s) { s.Zoom = 3; }, [](auto& s) { s.Zoom = 0; }, "zoom=3", Unset::KeepsTheFiles},
+        // Set by hand only: the clock writes back what it read.
+        {"allDesktops", [](auto& s) { s.AllDesktops = 0; }, [](auto& s) { s.AllDesktops.reset(); },
+         "allDesktops=0", Unset::KeepsTheFiles},
         {"alarm",
          [](auto& s) {
              s.Alarm = tokivu::HourMinute{7, 30};
