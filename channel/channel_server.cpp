@@ -5,11 +5,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QLocalSocket>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "channel/terminal_output.h"
@@ -18,8 +16,23 @@ namespace tokivu {
 
 namespace {
 // The length in front of a frame.
-constexpr qint64 FrameHeaderBytes = 4;
+constexpr std::size_t FrameHeaderBytes = 4;
+// Never more than one frame of the largest size is held.
+constexpr std::size_t LargestFrameBytes = FrameHeaderBytes + MaxPayloadBytes;
 }  // namespace
+
+// One accepted connection: its request as it comes, then its reply as it goes.
+struct ChannelServer::Connection {
+    int Fd = -1;
+    // The parent of its notifiers and timer, so that they go together.
+    QObject* Watchers = nullptr;
+    QSocketNotifier* Readable = nullptr;
+    QSocketNotifier* Writable = nullptr;
+    QTimer* Cut = nullptr;
+    std::string Received;
+    std::string Unsent;
+    bool Answered = false;
+};
 
 ChannelServer::ChannelServer(const std::string& socketPath, const ChannelCommands& commands)
     : path_(socketPath), commands_(commands) {
@@ -44,7 +57,10 @@ ChannelServer::ChannelServer(const std::string& socketPath, const ChannelCommand
 ChannelServer::~ChannelServer() {
     Close();
     // Before what they report to is gone.
-    for (const Held& held : std::exchange(held_, {})) delete held.Connection;
+    for (const std::unique_ptr<Connection>& connection : std::exchange(held_, {})) {
+        delete connection->Watchers;
+        ::close(connection->Fd);
+    }
 }
 
 void ChannelServer::Close() {
@@ -124,59 +140,93 @@ void ChannelServer::AcceptWaiting() {
 }
 
 void ChannelServer::Serve(int fd) {
-    auto* connection = new QLocalSocket(this);
-    if (!connection->setSocketDescriptor(fd)) {
-        ::close(fd);
-        delete connection;
-        return;
+    auto owned = std::make_unique<Connection>();
+    Connection* connection = owned.get();
+    connection->Fd = fd;
+    connection->Watchers = new QObject(this);
+    connection->Readable = new QSocketNotifier(fd, QSocketNotifier::Read, connection->Watchers);
+    connection->Writable = new QSocketNotifier(fd, QSocketNotifier::Write, connection->Watchers);
+    connection->Writable->setEnabled(false);
+    // A sender that stays silent, or reads no reply, is not kept waiting on forever.
+    connection->Cut = new QTimer(connection->Watchers);
+    connection->Cut->setSingleShot(true);
+    held_.push_back(std::move(owned));
+    connect(connection->Readable, &QSocketNotifier::activated, this,
+            [this, connection] { Receive(connection); });
+    connect(connection->Writable, &QSocketNotifier::activated, this,
+            [this, connection] { SendRest(connection); });
+    connect(connection->Cut, &QTimer::timeout, this, [this, connection] { LetGo(connection); });
+    connection->Cut->start(RequestWaitMs);
+}
+
+void ChannelServer::Receive(Connection* connection) {
+    std::string& received = connection->Received;
+    ReceivedFrame frame;
+    for (;;) {
+        char chunk[4096];
+        const std::size_t room = std::min(sizeof chunk, LargestFrameBytes - received.size());
+        const ssize_t count = ::read(connection->Fd, chunk, room);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        // Gone before its request was whole.
+        if (count <= 0) return LetGo(connection);
+        received.append(chunk, static_cast<std::size_t>(count));
+        frame = FirstFrame(received);
+        if (frame.Is != ReceivedFrame::State::Incomplete) break;
     }
-    held_.push_back({connection, false});
-    connect(connection, &QObject::destroyed, this, [this](QObject* gone) { Forget(gone); });
-    connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-    // A sender that stays silent is not kept waiting on forever.
-    QTimer::singleShot(RequestWaitMs, connection, [connection] { connection->abort(); });
-    // Never more than one frame of the largest size is held.
-    connection->setReadBufferSize(FrameHeaderBytes + static_cast<qint64>(MaxPayloadBytes));
-    auto received = std::make_shared<std::string>();
-    connect(connection, &QLocalSocket::readyRead, connection, [this, connection, received] {
-        const QByteArray bytes = connection->readAll();
-        received->append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        const ReceivedFrame frame = FirstFrame(*received);
-        if (frame.Is == ReceivedFrame::State::Incomplete) return;
-        // One request a connection: what follows it is not read.
-        disconnect(connection, &QLocalSocket::readyRead, nullptr, nullptr);
-        for (Held& held : held_)
-            if (held.Connection == connection) held.Answered = true;
-        const std::optional<ChannelRequest> request =
-            frame.Is == ReceivedFrame::State::Complete ? DecodeRequest(frame.Payload) : std::nullopt;
-        const ChannelReply reply = request ? commands_.Run(*request)
-                                   : frame.Is == ReceivedFrame::State::TooLarge
-                                       ? ChannelReply::Failed("the request is too long")
-                                       : ChannelReply::Failed("not a request this clock understands");
-        const std::string answer = EncodeReply(reply);
-        connection->write(answer.data(), static_cast<qint64>(answer.size()));
-        // Sends what is written, then closes.
-        connection->disconnectFromServer();
-    });
+    // One request a connection: what follows it is not read.
+    connection->Readable->setEnabled(false);
+    connection->Answered = true;
+    const std::optional<ChannelRequest> request =
+        frame.Is == ReceivedFrame::State::Complete ? DecodeRequest(frame.Payload) : std::nullopt;
+    const ChannelReply reply = request ? commands_.Run(*request)
+                               : frame.Is == ReceivedFrame::State::TooLarge
+                                   ? ChannelReply::Failed("the request is too long")
+                                   : ChannelReply::Failed("not a request this clock understands");
+    connection->Unsent = EncodeReply(reply);
+    connection->Received = {};
+    SendRest(connection);
+}
+
+void ChannelServer::SendRest(Connection* connection) {
+    std::string& unsent = connection->Unsent;
+    while (!unsent.empty()) {
+        const ssize_t count =
+            ::send(connection->Fd, unsent.data(), unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            connection->Writable->setEnabled(true);
+            return;
+        }
+        if (count < 0) break;  // the sender is gone: nothing more to say to it
+        unsent.erase(0, static_cast<std::size_t>(count));
+    }
+    // All said, then closed.
+    LetGo(connection);
 }
 
 bool ChannelServer::DropOldest() {
     if (held_.empty()) return false;
-    auto oldest = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return !h.Answered; });
+    auto oldest = std::find_if(held_.begin(), held_.end(), [](const auto& c) { return !c->Answered; });
     if (oldest == held_.end()) oldest = held_.begin();
-    QLocalSocket* connection = oldest->Connection;
-    held_.erase(oldest);
-    disconnect(connection, &QObject::destroyed, this, nullptr);
-    // Its descriptor is free at once; the object goes once its signals are out.
-    connection->abort();
-    connection->deleteLater();
+    LetGo(oldest->get());
     return true;
 }
 
-void ChannelServer::Forget(QObject* connection) {
-    const auto gone =
-        std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.Connection == connection; });
-    if (gone != held_.end()) held_.erase(gone);
+void ChannelServer::LetGo(Connection* connection) {
+    const auto gone = std::find_if(held_.begin(), held_.end(), [&](const std::unique_ptr<Connection>& c) {
+        return c.get() == connection;
+    });
+    if (gone == held_.end()) return;
+    // Its watchers may be reporting right now: they fall silent, and go
+    // once they have. Its descriptor is free at once.
+    connection->Cut->stop();
+    connection->Readable->setEnabled(false);
+    connection->Writable->setEnabled(false);
+    for (QObject* watcher : connection->Watchers->children()) watcher->blockSignals(true);
+    connection->Watchers->deleteLater();
+    ::close(connection->Fd);
+    held_.erase(gone);
 }
 
 }  // namespace tokivu

@@ -3,11 +3,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "channel/channel_commands.h"
-
-class QLocalSocket;
 
 namespace tokivu {
 
@@ -43,11 +42,15 @@ private:
     bool Listen();
     void StopListening();
     void AcceptWaiting();
+    struct Connection;
     void Serve(int fd);
+    void Receive(Connection* connection);
+    void SendRest(Connection* connection);
     // Lets the oldest connection go, one still waiting for its request if
     // there is one; false when none is held.
     bool DropOldest();
-    void Forget(QObject* connection);
+    // Closes it and forgets it; its watchers go once their signals are out.
+    void LetGo(Connection* connection);
 
     std::string path_;
     const ChannelCommands& commands_;
@@ -55,12 +58,8 @@ private:
     QSocketNotifier* waiting_ = nullptr;  // a child: goes with this at the latest
     QTimer retry_;
     bool closed_ = false;
-    // Oldest first; each with whether its request has come.
-    struct Held {
-        QLocalSocket* Connection;
-        bool Answered;
-    };
-    std::deque<Held> held_;
+    // Oldest first.
+    std::deque<std::unique_ptr<Connection>> held_;
 };
 
 }  // namespace tokivu

@@ -1,7 +1,9 @@
 #include "channel/clock_channel.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QLocalSocket>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,47 @@ constexpr int RetryPauseMs = 50;
 // How often a wait for a reply looks whether a stop signal came.
 constexpr int StopCheckMs = 100;
 constexpr std::string_view SocketEnding = ".socket";
+// Never more than one frame of the largest size is read.
+constexpr std::size_t LargestFrameBytes = 4 + MaxPayloadBytes;
+
+// A connected socket to the clock listening at path, -1 with errno set when
+// none listens there, or its queue stays full for ConnectWaitMs.
+int ConnectTo(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+        if (errno == EINTR) continue;
+        const int left = ConnectWaitMs - static_cast<int>(waited.elapsed());
+        // A clock busy with many connections: its queue has room again soon.
+        if (errno == EAGAIN && left > 0) {
+            ::poll(nullptr, 0, std::min(left, 10));
+            continue;
+        }
+        if (errno == EINPROGRESS) {
+            pollfd ready{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::poll(&ready, 1, std::max(left, 0)) == 1 &&
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
+                return fd;
+            errno = error != 0 ? error : ETIMEDOUT;
+        }
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+}
 
 // Whether fd is a folder that only this user owns and may enter, as a
 // socket's folder must be.
@@ -264,45 +306,65 @@ bool ClockChannel::HeldByAnother() const {
 ClockChannel::Attempt ClockChannel::TrySend(const ChannelRequest& request, ChannelReply& reply,
                                             std::string& problem,
                                             const std::function<bool()>& stopAsked) const {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(socketPath_));
-    if (!socket.waitForConnected(ConnectWaitMs)) {
-        problem = socket.errorString().toStdString();
+    const int fd = ConnectTo(socketPath_);
+    if (fd < 0) {
+        problem = std::string("cannot connect: ") + std::strerror(errno);
         return Attempt::NotListening;
     }
-    const std::string frame = EncodeRequest(request);
-    socket.write(frame.data(), static_cast<qint64>(frame.size()));
+    std::string unsent = EncodeRequest(request);
+    bool connected = true;
     QElapsedTimer waited;
     waited.start();
     std::string received;
+    const auto result = [fd](Attempt attempt) {
+        ::close(fd);
+        return attempt;
+    };
     for (;;) {
-        const QByteArray bytes = socket.readAll();
-        received.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        while (connected && !unsent.empty()) {
+            const ssize_t count = ::send(fd, unsent.data(), unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (count >= 0)
+                unsent.erase(0, static_cast<std::size_t>(count));
+            else if (errno == EAGAIN || errno == EWOULDBLOCK)
+                break;
+            else if (errno != EINTR)
+                connected = false;
+        }
+        while (connected && received.size() < LargestFrameBytes) {
+            char chunk[4096];
+            const ssize_t count =
+                ::read(fd, chunk, std::min(sizeof chunk, LargestFrameBytes - received.size()));
+            if (count > 0)
+                received.append(chunk, static_cast<std::size_t>(count));
+            else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                connected = false;
+            else if (errno != EINTR)
+                break;
+        }
         const ReceivedFrame first = FirstFrame(received);
         if (first.Is == ReceivedFrame::State::Complete) {
             if (const std::optional<ChannelReply> decoded = DecodeReply(first.Payload)) {
                 reply = *decoded;
-                return Attempt::Answered;
+                return result(Attempt::Answered);
             }
             problem = "its reply is not one this program understands";
-            return Attempt::NoAnswer;
+            return result(Attempt::NoAnswer);
         }
         // A clock that is ending drops what it has not answered: like one not
         // listening, it is tried again until it has let the channel go.
-        if (received.empty() && socket.state() != QLocalSocket::ConnectedState) {
+        if (received.empty() && !connected) {
             problem = "it closed the connection";
-            return Attempt::NotListening;
+            return result(Attempt::NotListening);
         }
         const int left = ReplyWaitMs - static_cast<int>(waited.elapsed());
-        if (first.Is == ReceivedFrame::State::TooLarge || socket.state() != QLocalSocket::ConnectedState ||
-            left <= 0 || stopAsked()) {
-            problem = socket.state() == QLocalSocket::ConnectedState ? "no reply in time"
-                                                                     : "it closed the connection";
+        if (first.Is == ReceivedFrame::State::TooLarge || !connected || left <= 0 || stopAsked()) {
+            problem = connected ? "no reply in time" : "it closed the connection";
             if (first.Is == ReceivedFrame::State::TooLarge) problem = "its reply is too long";
-            return Attempt::NoAnswer;
+            return result(Attempt::NoAnswer);
         }
         // In short waits, so that a stop signal is heard while the clock thinks.
-        socket.waitForReadyRead(std::min(left, StopCheckMs));
+        pollfd ready{fd, static_cast<short>(POLLIN | (unsent.empty() ? 0 : POLLOUT)), 0};
+        ::poll(&ready, 1, std::min(left, StopCheckMs));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "app/raise_command.h"
 #include "channel/channel_commands.h"
@@ -289,6 +290,134 @@ TEST(ChannelServerUnderLoad, IdleConnectionsKeepNoRequestWaiting) {
         for (const int fd : idle) ::close(fd);
         RunEventsFor(100);
     }
+}
+
+// Whether the server has let the connection go: its end reads as closed.
+bool LetGo(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&ready, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_PEEK) == 0;
+}
+
+// A sender that stays silent, or stops halfway through its request, is let
+// go once its time is up, and not before.
+TEST(ChannelServerUnderLoad, ASlowSenderIsLetGoWhenItsTimeIsUp) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("c.socket").toStdString();
+    ChannelCommands commands;
+    ChannelServer server(path, commands);
+    const int silent = ConnectTo(path);
+    const int halfway = ConnectTo(path);
+    const std::string frame = EncodeRequest({"echo", {}});
+    ASSERT_EQ(::write(halfway, frame.data(), 5), 5);
+    RunEventsFor(ChannelServer::RequestWaitMs - 1000);
+    EXPECT_FALSE(LetGo(silent));
+    EXPECT_FALSE(LetGo(halfway));
+    RunEventsFor(2000);
+    EXPECT_TRUE(LetGo(silent));
+    EXPECT_TRUE(LetGo(halfway));
+    ::close(silent);
+    ::close(halfway);
+}
+
+// A start's end of one exchange, against a clock that answers each way a
+// clock can, or does not: whether it is answered, tried again (a clock in its
+// last moments drops what it has not answered) or given up, and why.
+TEST(ClockChannelSend, EachWayTheClockAnswersOrNot) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string runtime = dir.filePath("run").toStdString();
+    std::filesystem::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const ClockChannel channel(dir.filePath("settings/").toStdString());
+    const std::string path = channel.SocketPath();
+    ASSERT_TRUE(path.starts_with(runtime + "/")) << path;
+    const ChannelRequest request{"echo", {"a b", ""}};
+    const std::string answer = EncodeReply(ChannelReply::Done("here\n"));
+    const std::string halfAnswer = answer.substr(0, answer.size() / 2);
+    using Attempt = ClockChannel::Attempt;
+    const struct {
+        const char* What;
+        bool Listening;
+        std::vector<std::string> Says;  // each a moment apart, then it closes
+        bool StaysSilent;               // until the start gives up
+        Attempt Expected;
+        const char* Problem;
+    } cases[] = {
+        {"answers in pieces", true, {answer.substr(0, 3), answer.substr(3)}, false, Attempt::Answered, ""},
+        {"none listens",
+         false,
+         {},
+         false,
+         Attempt::NotListening,
+         "cannot connect: No such file or directory"},
+        {"closes without a word", true, {}, false, Attempt::NotListening, "it closed the connection"},
+        {"closes halfway through", true, {halfAnswer}, false, Attempt::NoAnswer, "it closed the connection"},
+        {"never answers", true, {}, true, Attempt::NoAnswer, "no reply in time"},
+        {"answers too long",
+         true,
+         {std::string("\x40\0\0\0", 4)},
+         true,
+         Attempt::NoAnswer,
+         "its reply is too long"},
+        {"answers nonsense",
+         true,
+         {std::string("\0\0\0\2ok", 6)},
+         false,
+         Attempt::NoAnswer,
+         "its reply is not one this program understands"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ::unlink(path.c_str());
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, path.size());
+        if (c.Listening) {
+            ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            ASSERT_EQ(::listen(listener, 4), 0);
+        }
+        std::string heard;
+        std::thread clock([&] {
+            if (!c.Listening) return;
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            char bytes[4096];
+            ssize_t n = 0;
+            while (FirstFrame(heard).Is == ReceivedFrame::State::Incomplete &&
+                   (n = ::read(fd, bytes, sizeof bytes)) > 0)
+                heard.append(bytes, static_cast<size_t>(n));
+            for (const std::string& part : c.Says) {
+                [[maybe_unused]] ssize_t sent = ::send(fd, part.data(), part.size(), MSG_NOSIGNAL);
+                ::usleep(50000);
+            }
+            // Until the start has given up.
+            if (c.StaysSilent)
+                while (::read(fd, bytes, sizeof bytes) > 0) {
+                }
+            ::close(fd);
+        });
+        // The stop signal that ends a wait on a silent clock, as Ctrl+C in the terminal.
+        QElapsedTimer waited;
+        waited.start();
+        const auto stopAsked = [&] { return waited.elapsed() > 500; };
+        ChannelReply reply;
+        std::string problem;
+        EXPECT_EQ(channel.TrySend(request, reply, problem, stopAsked), c.Expected);
+        clock.join();
+        ::close(listener);
+        EXPECT_EQ(problem, c.Problem);
+        EXPECT_LT(waited.elapsed(), 3000) << "a stop asked for is not heard";
+        if (c.Expected == Attempt::Answered) EXPECT_EQ(reply, ChannelReply::Done("here\n"));
+        if (c.Listening) EXPECT_EQ(DecodeRequest(FirstFrame(heard).Payload), request);
+    }
+    if (saved.empty())
+        ::unsetenv("XDG_RUNTIME_DIR");
+    else
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 }  // namespace
