@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -32,6 +33,8 @@ struct ChannelServer::Connection {
     std::string Received;
     std::string Unsent;
     bool Answered = false;
+    // Told apart from a later one that reuses its memory.
+    std::uint64_t Serial = 0;
 };
 
 ChannelServer::ChannelServer(const std::string& socketPath, const ChannelCommands& commands)
@@ -143,6 +146,7 @@ void ChannelServer::Serve(int fd) {
     auto owned = std::make_unique<Connection>();
     Connection* connection = owned.get();
     connection->Fd = fd;
+    connection->Serial = ++served_;
     connection->Watchers = new QObject(this);
     connection->Readable = new QSocketNotifier(fd, QSocketNotifier::Read, connection->Watchers);
     connection->Writable = new QSocketNotifier(fd, QSocketNotifier::Write, connection->Watchers);
@@ -179,10 +183,13 @@ void ChannelServer::Receive(Connection* connection) {
     connection->Answered = true;
     const std::optional<ChannelRequest> request =
         frame.Is == ReceivedFrame::State::Complete ? DecodeRequest(frame.Payload) : std::nullopt;
+    const std::uint64_t serial = connection->Serial;
     const ChannelReply reply = request ? commands_.Run(*request)
                                : frame.Is == ReceivedFrame::State::TooLarge
                                    ? ChannelReply::Failed("the request is too long")
                                    : ChannelReply::Failed("not a request this clock understands");
+    // A command that let events run may have seen the connection let go meanwhile.
+    if (std::none_of(held_.begin(), held_.end(), [&](const auto& c) { return c->Serial == serial; })) return;
     connection->Unsent = EncodeReply(reply);
     connection->Received = {};
     SendRest(connection);

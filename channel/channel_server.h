@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -58,6 +59,7 @@ private:
     QSocketNotifier* waiting_ = nullptr;  // a child: goes with this at the latest
     QTimer retry_;
     bool closed_ = false;
+    std::uint64_t served_ = 0;
     // Oldest first.
     std::deque<std::unique_ptr<Connection>> held_;
 };
