@@ -181,6 +181,19 @@ WaveResult ParseWave(std::span<const uint8_t> image) {
     return WaveFile{layout.Format, {samples, samples + layout.DataBytes}};
 }
 
+WaveReader FileWaveReader(int fd) {
+    return [fd](uint64_t offset, size_t size, uint8_t* out) {
+        size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::pread(fd, out + got, size - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+        }
+        return true;
+    };
+}
+
 namespace {
 std::variant<WaveSound, WaveError> ReadOpenedWaveFile(OpenedFile file);
 }  // namespace
@@ -205,16 +218,7 @@ std::variant<WaveSound, WaveError> ReadOpenedWaveFile(OpenedFile file) {
     case RegularFile::Status::ReadFailed: return WaveError::Unreadable;
     }
     const int fd = file.fd.Get();
-    const WaveReader read = [fd](uint64_t offset, size_t size, uint8_t* out) {
-        size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::pread(fd, out + got, size - got, static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            got += static_cast<size_t>(n);
-        }
-        return true;
-    };
+    const WaveReader read = FileWaveReader(fd);
     const auto located = LocateWave(file.size, read);
     if (auto* error = std::get_if<WaveError>(&located)) return *error;
     const WaveLayout& layout = std::get<WaveLayout>(located);

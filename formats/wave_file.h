@@ -57,6 +57,8 @@ using WaveReader = std::function<bool(uint64_t offset, size_t size, uint8_t* out
 // so any input gives a result; only the headers are read, a block at a time,
 // so that a file of countless tiny chunks costs few reads.
 std::variant<WaveLayout, WaveError> LocateWave(uint64_t size, const WaveReader& read);
+// Reads of an open file at any offset (pread, whole or failed), for LocateWave.
+WaveReader FileWaveReader(int fd);
 
 // A decoded sound from memory.
 struct WaveFile {

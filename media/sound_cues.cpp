@@ -32,16 +32,7 @@ std::optional<int> WaveFileMs(const UniqueFd& file) {
     const int fd = file.Get();
     struct stat status {};
     if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return WaveMs(static_cast<uint64_t>(status.st_size), [fd](uint64_t offset, size_t size, uint8_t* out) {
-        size_t got = 0;
-        while (got < size) {
-            const ssize_t n = pread(fd, out + got, size - got, static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            got += static_cast<size_t>(n);
-        }
-        return true;
-    });
+    return WaveMs(static_cast<uint64_t>(status.st_size), FileWaveReader(fd));
 }
 }  // namespace
 

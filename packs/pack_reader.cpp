@@ -161,16 +161,7 @@ void ReadSounds(int folder, Pack& pack) {
         std::optional<CheckedFile> file = OpenInside(folder, name, MaxPackSoundBytes, pack.Problems);
         if (!file) continue;
         const int fd = file->Fd.Get();
-        const auto located = LocateWave(file->Size, [fd](uint64_t offset, size_t size, uint8_t* out) {
-            size_t got = 0;
-            while (got < size) {
-                const ssize_t n = pread(fd, out + got, size - got, static_cast<off_t>(offset + got));
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) return false;
-                got += static_cast<size_t>(n);
-            }
-            return true;
-        });
+        const auto located = LocateWave(file->Size, FileWaveReader(fd));
         if (const WaveError* error = std::get_if<WaveError>(&located)) {
             pack.Problems.push_back(name + ": " + Describe(*error));
             continue;
@@ -212,7 +203,8 @@ Pack ReadPack(const PackPlace& place) {
     return pack;
 }
 
-UniqueFd OpenPackFile(const std::shared_ptr<const UniqueFd>& folder, const PackFile& file, std::string& problem) {
+UniqueFd OpenPackFile(const std::shared_ptr<const UniqueFd>& folder, const PackFile& file,
+                      std::string& problem) {
     if (!folder) {
         problem = "can no longer be read (the pack's folder is not open)";
         return UniqueFd();

@@ -3,16 +3,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "packs/png_bytes.h"
+
 namespace tokivu {
 
 namespace {
-uint32_t BigEndian32(std::string_view b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
-}
-
 uint32_t LittleEndian(std::string_view b, size_t at, size_t bytes) {
     uint32_t value = 0;
     for (size_t i = bytes; i-- > 0;) value = value << 8 | static_cast<uint8_t>(b[at + i]);
@@ -23,8 +18,6 @@ struct Dimensions {
     int64_t Width;
     int64_t Height;
 };
-
-constexpr std::string_view PngSignature{"\x89PNG\r\n\x1a\n", 8};
 
 // The signature, then the IHDR chunk, always first: 13 bytes of width,
 // height, bit depth, colour type and three methods.

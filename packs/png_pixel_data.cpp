@@ -5,17 +5,11 @@
 #include <algorithm>
 #include <array>
 
+#include "packs/png_bytes.h"
+
 namespace tokivu {
 
 namespace {
-uint32_t BigEndian32(std::string_view b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
-}
-
-constexpr std::string_view PngSignature{"\x89PNG\r\n\x1a\n", 8};
 // After the signature: the header chunk's length and type, then its data.
 constexpr size_t WidthAt = 16, HeightAt = 20, DepthAt = 24, ColourTypeAt = 25, InterlaceAt = 28;
 constexpr size_t ChunkHeadBytes = 8, ChunkChecksumBytes = 4;
