@@ -11,10 +11,6 @@
 
 namespace tokivu {
 
-namespace {
-constexpr uint32_t FromApplication = 1;
-}  // namespace
-
 std::optional<uint32_t> StartupIdTime(std::string_view startupId) {
     const size_t at = startupId.rfind("_TIME");
     if (at == std::string_view::npos) return std::nullopt;
@@ -61,17 +57,8 @@ bool ActivateX11Window(const QWidget& window, uint32_t time) {
     // The time of the user's last action in this window, as the desktop counts it.
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, X11Atom(connection, "_NET_WM_USER_TIME"),
                         XCB_ATOM_CARDINAL, 32, 1, &time);
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = X11Atom(connection, "_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = FromApplication;
-    message.data.data32[1] = time;
-    xcb_send_event(connection, 0, *root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    SendToWindowManager(connection, *root, id, X11Atom(connection, "_NET_ACTIVE_WINDOW"),
+                        {FromApplication, time, 0, 0, 0});
     return true;
 }
 

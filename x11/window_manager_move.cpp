@@ -12,8 +12,6 @@ namespace {
 // _NET_WM_MOVERESIZE's actions.
 constexpr uint32_t MoveAction = 8;
 constexpr uint32_t CancelAction = 11;
-// The request comes from an application, not a pager.
-constexpr uint32_t FromApplication = 1;
 
 // The window a window's _NET_SUPPORTING_WM_CHECK names; none when it names
 // none or the window is gone.
@@ -71,20 +69,9 @@ bool WindowManagerMove::Start(QPoint grabbedAt) {
 void WindowManagerMove::Cancel() { Send({}, CancelAction); }
 
 void WindowManagerMove::Send(QPoint at, uint32_t action) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window_;
-    message.type = moveResizeAtom_;
-    message.data.data32[0] = static_cast<uint32_t>(at.x());
-    message.data.data32[1] = static_cast<uint32_t>(at.y());
-    message.data.data32[2] = action;
-    message.data.data32[3] = action == MoveAction ? XCB_BUTTON_INDEX_1 : 0;
-    message.data.data32[4] = FromApplication;
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection_);
+    SendToWindowManager(connection_, root_, window_, moveResizeAtom_,
+                        {static_cast<uint32_t>(at.x()), static_cast<uint32_t>(at.y()), action,
+                         action == MoveAction ? uint32_t{XCB_BUTTON_INDEX_1} : 0u, FromApplication});
 }
 
 }  // namespace tokivu

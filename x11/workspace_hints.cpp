@@ -12,8 +12,6 @@ namespace tokivu {
 namespace {
 // _NET_WM_DESKTOP's value for every workspace.
 constexpr uint32_t EveryWorkspace = 0xFFFFFFFF;
-// A request from an application, not a pager.
-constexpr uint32_t FromApplication = 1;
 
 std::vector<xcb_atom_t> AtomsOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
     const auto reply = TakeReply(xcb_get_property_reply(
@@ -62,17 +60,8 @@ void MoveToCurrentWorkspace(const QWidget& window) {
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4) return;
     const uint32_t workspace = *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
 
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = X11Atom(connection, "_NET_WM_DESKTOP");
-    message.data.data32[0] = workspace;
-    message.data.data32[1] = FromApplication;
-    xcb_send_event(connection, 0, *root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    SendToWindowManager(connection, *root, id, X11Atom(connection, "_NET_WM_DESKTOP"),
+                        {workspace, FromApplication, 0, 0, 0});
 }
 
 }  // namespace tokivu

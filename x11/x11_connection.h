@@ -1,6 +1,8 @@
 #pragma once
 #include <xcb/xcb.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -15,6 +17,13 @@ xcb_atom_t X11Atom(xcb_connection_t* connection, const char* name);
 
 // The root window of the screen a window is on; none if the server does not say.
 std::optional<xcb_window_t> X11Root(xcb_connection_t* connection, xcb_window_t window);
+
+// A request about a window to the window manager: a client message of five
+// numbers to the root window, as the desktop's conventions ask; flushed.
+// A request names its source as an application (1) where it has one.
+inline constexpr uint32_t FromApplication = 1;
+void SendToWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window,
+                         xcb_atom_t type, const std::array<uint32_t, 5>& data);
 
 // A reply the X library allocated, freed with its owner.
 template <class Reply>
